@@ -19,6 +19,7 @@ Engine::~Engine() {
     sequences_.clear();
     systemByType_.clear();
     while (!systems_.empty()) systems_.pop_back();  // newest first
+    services_.clear();
 }
 
 void Engine::setTimeScale(float scale) {

@@ -88,6 +88,12 @@ public:
     template <class S>
     S* system() const;
 
+    /// Services any code may reach through the engine (store, clocks, audio device...).
+    template <class S>
+    S& provide(std::shared_ptr<S> service);
+    template <class S>
+    S* service() const;
+
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -168,6 +174,7 @@ private:
     bool quitRequested_ = false;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, EngineSystem*> systemByType_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };
 
 }  // namespace grit

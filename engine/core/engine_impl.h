@@ -83,4 +83,17 @@ S* Engine::system() const {
     return it == systemByType_.end() ? nullptr : static_cast<S*>(it->second);
 }
 
+template <class S>
+S& Engine::provide(std::shared_ptr<S> service) {
+    S& ref = *service;
+    services_[std::type_index(typeid(S))] = std::move(service);
+    return ref;
+}
+
+template <class S>
+S* Engine::service() const {
+    auto it = services_.find(std::type_index(typeid(S)));
+    return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+}
+
 }  // namespace grit
