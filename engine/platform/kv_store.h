@@ -12,9 +12,11 @@
 namespace grit {
 
 class KeyValueStore {
-public:
-    /// Opens (or creates) the database file. A corrupt or unwritable file is logged once and
-    /// the store keeps values in memory for the run; `persistent()` then reads false.
+  public:
+    /// Opens (or creates) the database file and loads every entry. A corrupt file is logged,
+    /// moved aside to "<path>.corrupt" (never deleted) and replaced by a fresh database. A file
+    /// that cannot be opened or written is logged once and left alone; the store then keeps
+    /// values in memory for the run and `persistent()` reads false.
     explicit KeyValueStore(const std::string& path);
     /// An in-memory store (tests, read-only data directories).
     KeyValueStore();
@@ -30,9 +32,10 @@ public:
     void setString(std::string_view key, std::string_view value);
     void deleteKey(std::string_view key);
     void deleteAll();
+    /// True while values reach the database file.
     bool persistent() const;
 
-private:
+  private:
     struct Db;
     using Value = std::variant<int32_t, std::string>;
     void write(std::string_view key, const Value& value);
