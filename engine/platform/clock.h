@@ -12,25 +12,25 @@ struct LocalDateTime {
 };
 
 class WallClock {
-  public:
+public:
     virtual ~WallClock() = default;
     /// Seconds since the Unix epoch.
     virtual int64_t nowSeconds() const = 0;
 };
 
 class SystemWallClock final : public WallClock {
-  public:
+public:
     int64_t nowSeconds() const override;
 };
 
 class FakeWallClock final : public WallClock {
-  public:
+public:
     explicit FakeWallClock(int64_t start = 1767225600) : now_(start) {}  // 2026-01-01 00:00 UTC
     int64_t nowSeconds() const override { return now_; }
     void set(int64_t s) { now_ = s; }
     void advance(double seconds) { now_ += static_cast<int64_t>(seconds); }
 
-  private:
+private:
     int64_t now_;
 };
 
@@ -42,24 +42,24 @@ std::optional<int64_t> parseLocalDateTime(const std::string& text);
 enum class Reachability : int32_t { NotReachable = 0, CarrierData = 1, LocalArea = 2 };
 
 class ReachabilitySource {
-  public:
+public:
     virtual ~ReachabilitySource() = default;
     virtual Reachability current() const = 0;
 };
 
 /// Desktop answer: a network interface other than loopback is up (no traffic is sent).
 class SystemReachability final : public ReachabilitySource {
-  public:
+public:
     Reachability current() const override;
 };
 
 class FakeReachability final : public ReachabilitySource {
-  public:
+public:
     explicit FakeReachability(Reachability r = Reachability::LocalArea) : value_(r) {}
     Reachability current() const override { return value_; }
     void set(Reachability r) { value_ = r; }
 
-  private:
+private:
     Reachability value_;
 };
 

@@ -12,7 +12,7 @@
 namespace grit {
 
 class KeyValueStore {
-  public:
+public:
     /// Opens (or creates) the database file and loads every entry. A corrupt file is logged,
     /// moved aside to "<path>.corrupt" (never deleted) and replaced by a fresh database. A file
     /// that cannot be opened or written is logged once and left alone; the store then keeps
@@ -35,7 +35,7 @@ class KeyValueStore {
     /// True while values reach the database file.
     bool persistent() const;
 
-  private:
+private:
     struct Db;
     using Value = std::variant<int32_t, std::string>;
     void write(std::string_view key, const Value& value);
