@@ -1,0 +1,166 @@
+#include "engine/assets/content_library.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/platform/files.h"
+
+namespace grit {
+
+namespace {
+
+bool safeContentPath(const std::string& p) {
+    if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos ||
+        p.find('\0') != std::string::npos)
+        return false;
+    for (const auto& part : std::filesystem::path(p))
+        if (part == "..") return false;
+    return true;
+}
+
+}  // namespace
+
+class ContentPreparedScene final : public PreparedScene {
+public:
+    ContentPreparedScene(ContentLibrary& lib, std::unique_ptr<SceneDesc> desc)
+        : lib_(lib), desc_(std::move(desc)) {}
+    void instantiate(Engine& engine) override {
+        lib_.settings_ = desc_->settings;
+        instantiateDesc(engine, *desc_);
+    }
+
+private:
+    ContentLibrary& lib_;
+    std::unique_ptr<SceneDesc> desc_;
+};
+
+class ContentSceneProvider final : public SceneProvider {
+public:
+    explicit ContentSceneProvider(ContentLibrary& lib) : lib_(lib) {}
+    std::unique_ptr<PreparedScene> prepare(const std::string& name, std::string& error) override {
+        return lib_.prepareScene(name, error);
+    }
+
+private:
+    ContentLibrary& lib_;
+};
+
+ContentLibrary::ContentLibrary(Engine& engine, std::string contentRoot)
+    : engine_(engine), root_(std::move(contentRoot)) {}
+
+std::string ContentLibrary::resolve(const std::string& contentPath) const {
+    if (!safeContentPath(contentPath)) return {};
+    return files::join(root_, contentPath);
+}
+
+std::optional<std::string> ContentLibrary::readText(const std::string& contentPath,
+                                                    std::string* error) const {
+    auto inMemory = texts_.find(contentPath);
+    if (inMemory != texts_.end()) return inMemory->second;
+    std::string full = resolve(contentPath);
+    if (full.empty()) {
+        if (error) *error = "content path '" + contentPath + "' is not allowed";
+        return std::nullopt;
+    }
+    return files::readText(full, error);
+}
+
+TemplateReader ContentLibrary::reader() const {
+    return [this](const std::string& path) { return readText(path); };
+}
+
+void ContentLibrary::addSceneFile(const std::string& name, const std::string& absolutePath) {
+    extraFiles_[name] = absolutePath;
+}
+
+void ContentLibrary::addText(const std::string& contentPath, std::string text) {
+    texts_[contentPath] = std::move(text);
+    templates_.erase(contentPath);
+}
+
+bool ContentLibrary::hasScene(const std::string& name) const {
+    if (extraFiles_.count(name) || texts_.count("scenes/" + name + ".json")) return true;
+    std::string full = resolve("scenes/" + name + ".json");
+    return !full.empty() && files::exists(full);
+}
+
+std::unique_ptr<PreparedScene> ContentLibrary::prepareScene(const std::string& name,
+                                                            std::string& error) {
+    std::string label;
+    std::optional<std::string> text;
+    auto extra = extraFiles_.find(name);
+    if (extra != extraFiles_.end()) {
+        label = extra->second;
+        text = files::readText(label, &error);
+    } else {
+        if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+            error = "bad scene name '" + name + "'";
+            return nullptr;
+        }
+        label = "scenes/" + name + ".json";
+        text = readText(label, &error);
+    }
+    if (!text) {
+        if (error.empty()) error = "no scene named '" + name + "'";
+        else error = "no scene named '" + name + "' (" + error + ")";
+        return nullptr;
+    }
+    auto desc = parseSceneText(*text, label, engine_.types(), reader(), error);
+    if (!desc) return nullptr;
+    return std::make_unique<ContentPreparedScene>(*this, std::move(desc));
+}
+
+const SceneDesc* ContentLibrary::templateDesc(const std::string& path, std::string& error) {
+    auto it = templates_.find(path);
+    if (it != templates_.end()) return it->second.get();
+    std::optional<std::string> text = readText(path, &error);
+    if (!text) {
+        error = "template '" + path + "' not found";
+        return nullptr;
+    }
+    auto desc = parseSceneText(*text, path, engine_.types(), reader(), error, true);
+    if (!desc) return nullptr;
+    return templates_.emplace(path, std::move(desc)).first->second.get();
+}
+
+SceneObject* ContentLibrary::instantiate(const std::string& templatePath, SceneObject* parent) {
+    std::string error;
+    const SceneDesc* desc = templateDesc(templatePath, error);
+    if (!desc) {
+        log::error("Cannot create '" + templatePath + "': " + error);
+        return nullptr;
+    }
+    auto roots = instantiateDesc(engine_, *desc, parent);
+    return roots.empty() ? nullptr : roots.front();
+}
+
+SceneObject* ContentLibrary::instantiate(const std::string& templatePath, Vec3 position,
+                                         Quat rotation, SceneObject* parent) {
+    std::string error;
+    const SceneDesc* desc = templateDesc(templatePath, error);
+    if (!desc) {
+        log::error("Cannot create '" + templatePath + "': " + error);
+        return nullptr;
+    }
+    // Place the root before its components wake, so they see their spawn pose.
+    engine_.beginBatch();
+    auto roots = instantiateDesc(engine_, *desc, parent);
+    if (!roots.empty()) roots.front()->setPositionAndRotation(position, rotation);
+    engine_.endBatch();
+    return roots.empty() ? nullptr : roots.front();
+}
+
+std::string defaultContentRoot() {
+    if (const char* env = std::getenv("GRITLINE_CONTENT"); env && *env) return env;
+    return std::string(GRITLINE_SOURCE_DIR) + "/content";
+}
+
+ContentLibrary& installContent(Engine& engine, std::string contentRoot) {
+    auto lib = std::make_shared<ContentLibrary>(engine, std::move(contentRoot));
+    ContentLibrary& ref = engine.provide<ContentLibrary>(lib);
+    engine.setSceneProvider(std::make_unique<ContentSceneProvider>(ref));
+    return ref;
+}
+
+}  // namespace grit

@@ -1,0 +1,62 @@
+#pragma once
+// The game's content folder: scenes by name, templates by path, cached descriptions.
+// Installed as an engine service; it is also the engine's scene provider.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/assets/scene_file.h"
+#include "engine/core/engine.h"
+
+namespace grit {
+
+class ContentLibrary {
+public:
+    ContentLibrary(Engine& engine, std::string contentRoot);
+
+    const std::string& root() const { return root_; }
+    /// Absolute path of a content path; empty for paths that leave the folder.
+    std::string resolve(const std::string& contentPath) const;
+    std::optional<std::string> readText(const std::string& contentPath,
+                                        std::string* error = nullptr) const;
+
+    /// A scene file from outside the content folder (a downloaded bundle), by name.
+    void addSceneFile(const std::string& name, const std::string& absolutePath);
+    /// A content file held in memory, shadowing the folder (tests, generated content).
+    void addText(const std::string& contentPath, std::string text);
+    /// A scene given as JSON text.
+    void addSceneText(const std::string& name, std::string json) {
+        addText("scenes/" + name + ".json", std::move(json));
+    }
+    bool hasScene(const std::string& name) const;
+
+    std::unique_ptr<PreparedScene> prepareScene(const std::string& name, std::string& error);
+    /// Validated template description, parsed once and cached.
+    const SceneDesc* templateDesc(const std::string& path, std::string& error);
+    /// Creates a template instance now (hooks run before this returns). Null on error (logged).
+    SceneObject* instantiate(const std::string& templatePath, SceneObject* parent = nullptr);
+    SceneObject* instantiate(const std::string& templatePath, Vec3 position, Quat rotation,
+                             SceneObject* parent = nullptr);
+    /// Settings block of the scene loaded last.
+    const nlohmann::json& sceneSettings() const { return settings_; }
+
+private:
+    friend class ContentPreparedScene;
+    TemplateReader reader() const;
+
+    Engine& engine_;
+    std::string root_;
+    std::map<std::string, std::string> extraFiles_;
+    std::map<std::string, std::string> texts_;
+    std::map<std::string, std::unique_ptr<SceneDesc>> templates_;
+    nlohmann::json settings_ = nlohmann::json::object();
+};
+
+/// The content folder: GRITLINE_CONTENT, else the source tree's content/ folder.
+std::string defaultContentRoot();
+
+/// Provides a ContentLibrary service and makes it the engine's scene provider.
+ContentLibrary& installContent(Engine& engine, std::string contentRoot = defaultContentRoot());
+
+}  // namespace grit

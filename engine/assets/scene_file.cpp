@@ -1,0 +1,442 @@
+#include "engine/assets/scene_file.h"
+
+#include <map>
+#include <set>
+
+#include "engine/core/log.h"
+
+namespace grit {
+
+namespace {
+
+using json = nlohmann::json;
+
+const std::set<std::string> kObjectKeys = {"name",  "id",       "tag",      "layer",
+                                           "active", "position", "rotation", "scale",
+                                           "keepAcrossLoads", "components", "children", "template"};
+
+class Parser {
+public:
+    Parser(const std::string& file, const TypeRegistry& types, const TemplateReader& reader,
+           const SceneParseLimits& limits)
+        : file_(file), types_(types), reader_(reader), limits_(limits) {}
+
+    std::string error;
+
+    bool fail(const std::string& path, const std::string& message) {
+        if (error.empty()) error = file_ + ": " + (path.empty() ? "" : path + ": ") + message;
+        return false;
+    }
+
+    bool parseRoot(const json& root, SceneDesc& out, bool asTemplate) {
+        if (!root.is_object()) return fail("", "expected a JSON object at the top");
+        const char* format = asTemplate ? "gritline-template" : "gritline-scene";
+        if (!root.contains("format") || root["format"] != format)
+            return fail("", std::string("missing \"format\": \"") + format + "\"");
+        if (!root.contains("version") || root["version"] != 1) return fail("", "unsupported version");
+        desc_->scopes.push_back({});
+        if (asTemplate) {
+            if (!root.contains("object")) return fail("", "template has no \"object\"");
+            out.roots.emplace_back();
+            if (!expand(root["object"], out.roots.back(), "", 0, 0)) return false;
+        } else {
+            if (root.contains("settings")) {
+                if (!root["settings"].is_object()) return fail("", "\"settings\" must be an object");
+                out.settings = root["settings"];
+            }
+            if (!root.contains("objects") || !root["objects"].is_array())
+                return fail("", "scene has no \"objects\" list");
+            const json& list = root["objects"];
+            out.roots.resize(list.size());
+            for (size_t i = 0; i < list.size(); ++i)
+                if (!expand(list[i], out.roots[i], "", 0, 0)) return false;
+        }
+        // Ids only once the tree stops growing, so the pointers stay put.
+        if (!collectIds()) return false;
+        for (auto& r : out.roots)
+            if (!validateFields(r)) return false;
+        out.objectCount = objectCount_;
+        return true;
+    }
+
+    void setDesc(SceneDesc* desc) { desc_ = desc; }
+
+private:
+    bool expand(const json& in, ObjectDesc& out, const std::string& parentPath, int scope,
+                int depth) {
+        if (depth > limits_.maxDepth) return fail(parentPath, "objects nested too deeply");
+        if (++objectCount_ > limits_.maxObjects) return fail(parentPath, "too many objects");
+        if (!in.is_object()) return fail(parentPath, "an object entry must be a JSON object");
+        json merged = in;
+        int objectScope = scope;
+        if (in.contains("template")) {
+            if (!in["template"].is_string()) return fail(parentPath, "\"template\" must be a string");
+            std::string path = in["template"];
+            if (templateStack_.size() >= static_cast<size_t>(limits_.maxTemplateNesting))
+                return fail(parentPath, "templates nested too deeply");
+            for (const auto& t : templateStack_)
+                if (t == path) return fail(parentPath, "template cycle through '" + path + "'");
+            json base;
+            if (!readTemplate(path, base, parentPath)) return false;
+            json overrides = in;
+            overrides.erase("template");
+            std::string instanceId = overrides.value("id", std::string());
+            overrides.erase("id");
+            if (!merge(base, overrides, parentPath)) return false;
+            merged = std::move(base);
+            objectScope = static_cast<int>(desc_->scopes.size());
+            desc_->scopes.push_back({scope, &out, {}});
+            pendingIds_.push_back({scope, instanceId, &out, parentPath});
+            templateStack_.push_back(path);
+            bool ok = fill(merged, out, parentPath, objectScope, depth);
+            templateStack_.pop_back();
+            return ok;
+        }
+        return fill(merged, out, parentPath, objectScope, depth);
+    }
+
+    bool fill(const json& in, ObjectDesc& out, const std::string& parentPath, int scope, int depth) {
+        for (auto it = in.begin(); it != in.end(); ++it)
+            if (!kObjectKeys.count(it.key()))
+                return fail(parentPath, "unknown object key '" + it.key() + "'");
+        if (!in.contains("name") || !in["name"].is_string() || in["name"].get<std::string>().empty())
+            return fail(parentPath, "every object needs a non-empty \"name\"");
+        out.name = in["name"];
+        out.path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
+        out.scope = scope;
+        FieldContext ctx;
+        auto field = [&](const char* key, auto& target) {
+            if (!in.contains(key)) return true;
+            using T = std::remove_reference_t<decltype(target)>;
+            if (!FieldCodec<T>::decode(in[key], target, ctx))
+                return fail(out.path, std::string(key) + ": " + ctx.error);
+            return true;
+        };
+        if (!field("tag", out.tag) || !field("layer", out.layer) || !field("active", out.active) ||
+            !field("keepAcrossLoads", out.keepAcrossLoads) || !field("position", out.position) ||
+            !field("rotation", out.rotation) || !field("scale", out.scale))
+            return false;
+        if (out.layer < 0 || out.layer > 31) return fail(out.path, "layer must be 0..31");
+        if (in.contains("id")) {
+            if (!in["id"].is_string()) return fail(out.path, "\"id\" must be a string");
+            out.id = in["id"];
+            pendingIds_.push_back({scope, out.id, &out, out.path});
+        }
+        if (in.contains("components")) {
+            const json& list = in["components"];
+            if (!list.is_array()) return fail(out.path, "\"components\" must be a list");
+            for (const json& c : list)
+                if (!parseComponent(c, out)) return false;
+        }
+        if (in.contains("children")) {
+            const json& list = in["children"];
+            if (!list.is_array()) return fail(out.path, "\"children\" must be a list");
+            out.children.resize(list.size());
+            for (size_t i = 0; i < list.size(); ++i)
+                if (!expand(list[i], out.children[i], out.path, scope, depth + 1)) return false;
+        }
+        return true;
+    }
+
+    bool parseComponent(const json& c, ObjectDesc& out) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+            return fail(out.path, "a component needs a \"type\" name");
+        for (auto it = c.begin(); it != c.end(); ++it)
+            if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
+                return fail(out.path, "unknown component key '" + it.key() + "'");
+        std::string typeName = c["type"];
+        const TypeInfo* type = types_.find(typeName);
+        if (!type) return fail(out.path, "unknown component type '" + typeName + "'");
+        if (!type->create) return fail(out.path, "component type '" + typeName + "' is abstract");
+        ComponentDesc desc;
+        desc.type = type;
+        if (c.contains("enabled")) {
+            if (!c["enabled"].is_boolean())
+                return fail(out.path, typeName + ": \"enabled\" must be a bool");
+            desc.enabled = c["enabled"];
+        }
+        if (c.contains("fields")) {
+            if (!c["fields"].is_object())
+                return fail(out.path, typeName + ": \"fields\" must be an object");
+            for (auto it = c["fields"].begin(); it != c["fields"].end(); ++it)
+                if (!type->field(it.key()))
+                    return fail(out.path, typeName + ": unknown field '" + it.key() + "'");
+            desc.fields = c["fields"];
+        }
+        out.components.push_back(std::move(desc));
+        return true;
+    }
+
+    bool readTemplate(const std::string& path, json& out, const std::string& where) {
+        auto cached = templateCache_.find(path);
+        if (cached == templateCache_.end()) {
+            std::optional<std::string> text = reader_ ? reader_(path) : std::nullopt;
+            if (!text) return fail(where, "template '" + path + "' not found");
+            json parsed = json::parse(*text, nullptr, false);
+            if (parsed.is_discarded()) return fail(where, "template '" + path + "' is not valid JSON");
+            if (!parsed.is_object() || parsed.value("format", "") != "gritline-template" ||
+                !parsed.contains("object") || !parsed["object"].is_object())
+                return fail(where, "'" + path + "' is not a template file");
+            cached = templateCache_.emplace(path, parsed["object"]).first;
+        }
+        out = cached->second;
+        return true;
+    }
+
+    bool merge(json& base, const json& over, const std::string& where) {
+        for (auto it = over.begin(); it != over.end(); ++it) {
+            const std::string& key = it.key();
+            if (key == "components") {
+                if (!it->is_array()) return fail(where, "\"components\" must be a list");
+                json& list = base["components"];
+                if (list.is_null()) list = json::array();
+                std::set<size_t> used;
+                for (const json& oc : *it) {
+                    if (!oc.is_object() || !oc.contains("type"))
+                        return fail(where, "an overriding component needs a \"type\"");
+                    bool matched = false;
+                    for (size_t i = 0; i < list.size(); ++i) {
+                        if (used.count(i) || list[i].value("type", json()) != oc["type"]) continue;
+                        used.insert(i);
+                        matched = true;
+                        if (oc.contains("enabled")) list[i]["enabled"] = oc["enabled"];
+                        if (oc.contains("fields")) {
+                            if (!oc["fields"].is_object()) return fail(where, "\"fields\" must be an object");
+                            for (auto f = oc["fields"].begin(); f != oc["fields"].end(); ++f)
+                                list[i]["fields"][f.key()] = f.value();
+                        }
+                        break;
+                    }
+                    if (!matched) list.push_back(oc);
+                }
+            } else if (key == "children") {
+                if (!it->is_array()) return fail(where, "\"children\" must be a list");
+                json& list = base["children"];
+                if (list.is_null()) list = json::array();
+                for (const json& oc : *it) {
+                    if (!oc.is_object()) return fail(where, "a child must be an object");
+                    bool matched = false;
+                    if (oc.contains("name") && !oc.contains("template"))
+                        for (json& existing : list)
+                            if (existing.value("name", json()) == oc["name"]) {
+                                if (!merge(existing, oc, where)) return false;
+                                matched = true;
+                                break;
+                            }
+                    if (!matched) list.push_back(oc);
+                }
+            } else {
+                base[key] = it.value();
+            }
+        }
+        return true;
+    }
+
+    bool collectIds() {
+        for (const auto& p : pendingIds_) {
+            if (p.id.empty()) continue;
+            auto& ids = desc_->scopes[p.scope].ids;
+            if (!ids.emplace(p.id, p.object).second)
+                return fail(p.path, "duplicate id '" + p.id + "'");
+        }
+        pendingIds_.clear();
+        return true;
+    }
+
+    class ValidatingResolver : public RefResolver {
+    public:
+        ValidatingResolver(Parser& p, int scope) : parser_(p), scope_(scope) {}
+        bool resolve(const std::string& ref, SceneObject*& out, std::string& error) override {
+            out = nullptr;
+            std::string why;
+            if (!lookupRef(*parser_.desc_, ref, scope_, why)) {
+                error = "dangling reference: " + why;
+                return false;
+            }
+            return true;
+        }
+
+    private:
+        Parser& parser_;
+        int scope_;
+    };
+
+    bool validateFields(ObjectDesc& o) {
+        for (auto& c : o.components) {
+            if (c.fields.empty()) continue;
+            std::unique_ptr<Component> scratch = c.type->create();
+            ValidatingResolver resolver(*this, o.scope);
+            for (auto it = c.fields.begin(); it != c.fields.end(); ++it) {
+                FieldContext ctx;
+                ctx.resolver = &resolver;
+                if (!c.type->field(it.key())->decode(*scratch, it.value(), ctx))
+                    return fail(o.path, c.type->name + "." + it.key() + ": " + ctx.error);
+            }
+        }
+        for (auto& child : o.children)
+            if (!validateFields(child)) return false;
+        return true;
+    }
+
+    struct PendingId {
+        int scope;
+        std::string id;
+        ObjectDesc* object;
+        std::string path;
+    };
+
+    std::string file_;
+    const TypeRegistry& types_;
+    const TemplateReader& reader_;
+    SceneParseLimits limits_;
+    SceneDesc* desc_ = nullptr;
+    std::vector<PendingId> pendingIds_;
+    std::vector<std::string> templateStack_;
+    std::map<std::string, json> templateCache_;
+    size_t objectCount_ = 0;
+};
+
+}  // namespace
+
+const ObjectDesc* lookupRef(const SceneDesc& desc, const std::string& ref, int scope,
+                            std::string& why) {
+    if (ref.empty()) {
+        why = "empty reference";
+        return nullptr;
+    }
+    if (scope < 0 || scope >= static_cast<int>(desc.scopes.size())) scope = 0;
+    if (ref[0] == '#') {
+        std::string id = ref.substr(1);
+        for (int s = scope; s >= 0; s = desc.scopes[s].parent) {
+            auto it = desc.scopes[s].ids.find(id);
+            if (it != desc.scopes[s].ids.end()) return it->second;
+        }
+        why = "no object with id '" + id + "'";
+        return nullptr;
+    }
+    std::string_view path = ref;
+    if (path[0] == '/') {
+        scope = 0;
+        path.remove_prefix(1);
+    }
+    const ObjectDesc* current = desc.scopes.empty() ? nullptr : desc.scopes[scope].root;
+    const std::vector<ObjectDesc>* level = current ? &current->children : &desc.roots;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        const ObjectDesc* next = nullptr;
+        for (const auto& o : *level)
+            if (o.name == part) {
+                next = &o;
+                break;
+            }
+        if (!next) {
+            why = "no object at path '" + ref + "'";
+            return nullptr;
+        }
+        current = next;
+        level = &next->children;
+    }
+    if (!current) why = "reference names no object";
+    return current;
+}
+
+std::unique_ptr<SceneDesc> parseSceneText(const std::string& text, const std::string& file,
+                                          const TypeRegistry& types, const TemplateReader& reader,
+                                          std::string& error, bool asTemplate,
+                                          const SceneParseLimits& limits) {
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        error = file + ": not valid JSON: " + e.what();
+        return nullptr;
+    }
+    auto desc = std::make_unique<SceneDesc>();
+    desc->file = file;
+    Parser parser(file, types, reader, limits);
+    parser.setDesc(desc.get());
+    if (!parser.parseRoot(root, *desc, asTemplate)) {
+        error = parser.error;
+        return nullptr;
+    }
+    return desc;
+}
+
+namespace {
+
+class InstanceResolver : public RefResolver {
+public:
+    InstanceResolver(const SceneDesc& desc, std::map<const ObjectDesc*, SceneObject*>& made)
+        : desc_(desc), made_(made) {}
+    void setScope(int scope) { scope_ = scope; }
+    bool resolve(const std::string& ref, SceneObject*& out, std::string& error) override {
+        std::string why;
+        const ObjectDesc* o = lookupRef(desc_, ref, scope_, why);
+        if (!o) {
+            error = "dangling reference: " + why;
+            return false;
+        }
+        out = made_[o];
+        return true;
+    }
+
+private:
+    const SceneDesc& desc_;
+    std::map<const ObjectDesc*, SceneObject*>& made_;
+    int scope_ = 0;
+};
+
+void create(Engine& engine, const ObjectDesc& d, SceneObject* parent,
+            std::map<const ObjectDesc*, SceneObject*>& made) {
+    SceneObject& o = engine.createObject(d.name, parent);
+    o.setTag(d.tag);
+    o.setLayer(d.layer);
+    o.setLocalPosition(d.position);
+    o.setLocalRotation(d.rotation);
+    o.setLocalScale(d.scale);
+    if (d.keepAcrossLoads && !parent) o.keepAcrossLoads();
+    for (const auto& c : d.components) o.addComponent(*c.type).setEnabled(c.enabled);
+    made[&d] = &o;
+    for (const auto& child : d.children) create(engine, child, &o, made);
+    if (!d.active) o.setActive(false);
+}
+
+void applyFields(const ObjectDesc& d, const std::string& file, InstanceResolver& resolver,
+                 std::map<const ObjectDesc*, SceneObject*>& made) {
+    SceneObject* o = made[&d];
+    resolver.setScope(d.scope);
+    for (size_t i = 0; i < d.components.size(); ++i) {
+        const ComponentDesc& c = d.components[i];
+        Component& component = *o->components()[i];
+        for (auto it = c.fields.begin(); it != c.fields.end(); ++it) {
+            FieldContext ctx;
+            ctx.resolver = &resolver;
+            if (!c.type->field(it.key())->decode(component, it.value(), ctx))
+                log::error(file + ": " + d.path + ": " + c.type->name + "." + it.key() + ": " +
+                           ctx.error);
+        }
+    }
+    for (const auto& child : d.children) applyFields(child, file, resolver, made);
+}
+
+}  // namespace
+
+std::vector<SceneObject*> instantiateDesc(Engine& engine, const SceneDesc& desc,
+                                          SceneObject* parent) {
+    engine.beginBatch();
+    std::map<const ObjectDesc*, SceneObject*> made;
+    std::vector<SceneObject*> roots;
+    for (const auto& r : desc.roots) {
+        create(engine, r, parent, made);
+        roots.push_back(made[&r]);
+    }
+    InstanceResolver resolver(desc, made);
+    for (const auto& r : desc.roots) applyFields(r, desc.file, resolver, made);
+    engine.endBatch();
+    return roots;
+}
+
+}  // namespace grit

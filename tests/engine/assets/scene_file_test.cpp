@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/assets/content_library.h"
+#include "engine/core/log.h"
+#include "tests/support/manual_clock.h"
+
+using namespace grit;
+
+namespace {
+
+std::vector<std::string> gOrder;
+
+struct Mover : Component {
+    float speed = 2.5f;
+    int hits = 0;
+    std::string label = "none";
+    Vec3 offset;
+    Ref<SceneObject> target;
+    std::vector<int> steps;
+    void onCreated() override {
+        gOrder.push_back(object().name() + ":created(target=" + (target ? target->name() : "-") + ")");
+    }
+    void onEnabled() override { gOrder.push_back(object().name() + ":enabled"); }
+    void onFirstFrame() override { gOrder.push_back(object().name() + ":first"); }
+    void onDestroyed() override { gOrder.push_back(object().name() + ":destroyed"); }
+    static void reflect(TypeBuilder<Mover>& t) {
+        t.field("speed", &Mover::speed)
+            .field("hits", &Mover::hits)
+            .field("label", &Mover::label)
+            .field("offset", &Mover::offset)
+            .field("target", &Mover::target)
+            .field("steps", &Mover::steps);
+    }
+};
+
+struct Follower : Component {
+    Ref<Mover> leader;
+    static void reflect(TypeBuilder<Follower>& t) { t.field("leader", &Follower::leader); }
+};
+
+struct SceneFileTest : ::testing::Test {
+    SceneFileTest() {
+        engine.types().add<Mover>("Mover");
+        engine.types().add<Follower>("Follower");
+        lib = &installContent(engine, "/nonexistent-content");
+        gOrder.clear();
+    }
+    Engine engine;
+    ContentLibrary* lib = nullptr;
+};
+
+const char* kScene = R"({
+  "format": "gritline-scene", "version": 1,
+  "objects": [
+    {"name": "Player", "id": "player", "tag": "Player", "layer": 8, "position": [1, 2, 3],
+     "components": [{"type": "Mover", "fields": {"speed": 4, "steps": [1, 2, 3]}}]},
+    {"name": "Enemy", "rotation": [0, 90, 0],
+     "components": [{"type": "Mover", "fields": {"target": {"ref": "#player"}, "label": "e"}},
+                    {"type": "Follower", "fields": {"leader": {"ref": "Player"}}}],
+     "children": [{"name": "Gun", "active": false}]}
+  ]
+})";
+
+TEST_F(SceneFileTest, LoadsObjectsFieldsAndReferencesBeforeAnyHookRuns) {
+    lib->addSceneText("Test", kScene);
+    ASSERT_TRUE(engine.loadNow("Test"));
+    SceneObject* player = engine.findByName("Player");
+    SceneObject* enemy = engine.findByName("Enemy");
+    ASSERT_TRUE(player && enemy);
+    EXPECT_EQ(player->tag(), "Player");
+    EXPECT_EQ(player->layer(), 8);
+    EXPECT_TRUE(samePoint(player->position(), {1, 2, 3}));
+    EXPECT_NEAR(enemy->forward().x, 1.0f, 1e-5f);
+    auto* pm = player->getComponent<Mover>();
+    EXPECT_EQ(pm->speed, 4.0f);
+    EXPECT_EQ(pm->steps, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(pm->label, "none") << "unset fields keep their defaults";
+    auto* em = enemy->getComponent<Mover>();
+    EXPECT_EQ(em->target.get(), player);
+    EXPECT_EQ(enemy->getComponent<Follower>()->leader.get(), pm);
+    EXPECT_FALSE(engine.findByName("Gun"));
+    EXPECT_TRUE(engine.findByName("Gun", true));
+    std::vector<std::string> expected = {"Player:created(target=-)", "Player:enabled",
+                                         "Enemy:created(target=Player)", "Enemy:enabled",
+                                         "Player:first", "Enemy:first"};
+    EXPECT_EQ(gOrder, expected);
+}
+
+struct BadCase {
+    const char* what;
+    const char* objects;
+    const char* expected;
+};
+
+TEST_F(SceneFileTest, ValidationNamesFileAndObjectPathAndKeepsTheCurrentScene) {
+    lib->addSceneText("Good", kScene);
+    ASSERT_TRUE(engine.loadNow("Good"));
+    const BadCase cases[] = {
+        {"unknown type", R"([{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}])",
+         "scenes/Bad.json: A/B: unknown component type 'Nope'"},
+        {"unknown field", R"([{"name": "A", "components": [{"type": "Mover", "fields": {"sped": 1}}]}])",
+         "A: Mover: unknown field 'sped'"},
+        {"wrong value type", R"([{"name": "A", "components": [{"type": "Mover", "fields": {"speed": "fast"}}]}])",
+         "A: Mover.speed: expected number, got string"},
+        {"wrong list element", R"([{"name": "A", "components": [{"type": "Mover", "fields": {"steps": [1, "x"]}}]}])",
+         "Mover.steps: [1]: expected int"},
+        {"dangling id", R"([{"name": "A", "components": [{"type": "Mover", "fields": {"target": {"ref": "#ghost"}}}]}])",
+         "A: Mover.target: dangling reference: no object with id 'ghost'"},
+        {"dangling path", R"([{"name": "A", "components": [{"type": "Mover", "fields": {"target": {"ref": "A/Nope"}}}]}])",
+         "no object at path 'A/Nope'"},
+        {"duplicate id", R"([{"name": "A", "id": "x"}, {"name": "B", "id": "x"}])", "B: duplicate id 'x'"},
+        {"missing name", R"([{"tag": "x"}])", "every object needs a non-empty \"name\""},
+        {"bad layer", R"([{"name": "A", "layer": 40}])", "A: layer must be 0..31"},
+        {"unknown key", R"([{"name": "A", "colour": 1}])", "unknown object key 'colour'"},
+        {"missing template", R"([{"template": "templates/none.json"}])", "template 'templates/none.json' not found"},
+    };
+    for (const auto& c : cases) {
+        std::string text = std::string(R"({"format": "gritline-scene", "version": 1, "objects": )") +
+                           c.objects + "}";
+        lib->addSceneText("Bad", text);
+        LogCapture log;
+        EXPECT_FALSE(engine.loadNow("Bad")) << c.what;
+        ASSERT_EQ(log.entries().size(), 1u) << c.what;
+        EXPECT_NE(log.entries()[0].text.find(c.expected), std::string::npos)
+            << c.what << ": " << log.entries()[0].text;
+        EXPECT_EQ(engine.activeSceneName(), "Good");
+        EXPECT_TRUE(engine.findByName("Player")) << "the running scene is left intact";
+    }
+}
+
+TEST_F(SceneFileTest, MalformedJsonAndMissingSceneFailCleanly) {
+    LogCapture log;
+    lib->addSceneText("Broken", R"({"format": "gritline-scene", "objects": [)");
+    EXPECT_FALSE(engine.loadNow("Broken"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "not valid JSON"));
+    EXPECT_FALSE(engine.loadNow("NoSuchScene"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "no scene named 'NoSuchScene'"));
+    EXPECT_FALSE(engine.loadNow("../../etc/passwd"));
+}
+
+TEST_F(SceneFileTest, TemplatesWithOverridesAndScopedIds) {
+    lib->addText("templates/enemy.json", R"({
+      "format": "gritline-template", "version": 1,
+      "object": {"name": "Enemy", "tag": "Enemy",
+        "components": [{"type": "Mover", "fields": {"speed": 1, "target": {"ref": "Eyes"}}}],
+        "children": [{"name": "Eyes", "id": "eyes"}, {"name": "Gun"}]}})");
+    lib->addSceneText("T", R"({"format": "gritline-scene", "version": 1, "objects": [
+      {"name": "Player", "id": "player"},
+      {"template": "templates/enemy.json", "name": "E1", "id": "e1", "position": [5, 0, 0]},
+      {"template": "templates/enemy.json", "name": "E2",
+       "components": [{"type": "Mover", "fields": {"speed": 9, "label": "boss"}}],
+       "children": [{"name": "Gun", "active": false}, {"name": "Extra"}]},
+      {"name": "Watcher", "components": [{"type": "Mover", "fields": {"target": {"ref": "#e1"}}}]}
+    ]})");
+    ASSERT_TRUE(engine.loadNow("T"));
+    SceneObject* e1 = engine.findByName("E1");
+    SceneObject* e2 = engine.findByName("E2");
+    ASSERT_TRUE(e1 && e2);
+    EXPECT_EQ(e1->tag(), "Enemy");
+    EXPECT_EQ(e1->getComponent<Mover>()->speed, 1.0f);
+    EXPECT_EQ(e1->getComponent<Mover>()->target.get(), e1->findChild("Eyes"))
+        << "a path inside a template is relative to the instance";
+    EXPECT_EQ(e2->getComponent<Mover>()->speed, 9.0f);
+    EXPECT_EQ(e2->getComponent<Mover>()->label, "boss");
+    EXPECT_EQ(e2->getComponent<Mover>()->target.get(), e2->findChild("Eyes"));
+    EXPECT_FALSE(e2->findChild("Gun")->activeSelf());
+    EXPECT_TRUE(e2->findChild("Extra"));
+    EXPECT_EQ(e2->components().size(), 1u) << "an override merges into the template's component";
+    EXPECT_EQ(engine.findByName("Watcher")->getComponent<Mover>()->target.get(), e1);
+}
+
+TEST_F(SceneFileTest, TemplateCycleIsAnError) {
+    lib->addText("templates/a.json",
+                      R"({"format": "gritline-template", "version": 1, "object": {"name": "A", "children": [{"template": "templates/b.json"}]}})");
+    lib->addText("templates/b.json",
+                      R"({"format": "gritline-template", "version": 1, "object": {"name": "B", "children": [{"template": "templates/a.json"}]}})");
+    lib->addSceneText("C", R"({"format": "gritline-scene", "version": 1, "objects": [{"template": "templates/a.json"}]})");
+    LogCapture log;
+    EXPECT_FALSE(engine.loadNow("C"));
+    EXPECT_TRUE(log.contains("template cycle"));
+}
+
+TEST_F(SceneFileTest, RuntimeTemplateInstanceIsPlacedBeforeItWakes) {
+    lib->addText("templates/bullet.json",
+                      R"({"format": "gritline-template", "version": 1, "object": {"name": "Bullet", "components": [{"type": "Mover"}]}})");
+    SceneObject* b = lib->instantiate("templates/bullet.json", {0, 1, 2}, Quat::identity());
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(samePoint(b->position(), {0, 1, 2}));
+    EXPECT_EQ(gOrder.front(), "Bullet:created(target=-)");
+    LogCapture log;
+    EXPECT_FALSE(lib->instantiate("templates/missing.json"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "templates/missing.json"));
+}
+
+struct Loader : Component {
+    void onFrame() override {
+        engine().requestLoad("A");
+        engine().requestLoad("B");
+    }
+};
+
+TEST_F(SceneFileTest, LastLoadRequestOfAFrameWinsAndKeptObjectsSurvive) {
+    lib->addSceneText("A", R"({"format": "gritline-scene", "version": 1, "objects": [{"name": "InA"}]})");
+    lib->addSceneText("B", R"({"format": "gritline-scene", "version": 1, "objects": [{"name": "InB"}]})");
+    lib->addSceneText("Start", R"({"format": "gritline-scene", "version": 1, "objects": [
+      {"name": "Keeper", "keepAcrossLoads": true, "components": [{"type": "Mover"}]},
+      {"name": "Old", "components": [{"type": "Mover"}]}]})");
+    ASSERT_TRUE(engine.loadNow("Start"));
+    engine.findByName("Old")->addComponent<Loader>();
+    gOrder.clear();
+    engine.step(test::kDt);  // Loader's first frame: requests A then B
+    engine.step(test::kDt);
+    EXPECT_EQ(engine.activeSceneName(), "B");
+    EXPECT_TRUE(engine.findByName("InB"));
+    EXPECT_FALSE(engine.findByName("InA"));
+    EXPECT_FALSE(engine.findByName("Old"));
+    EXPECT_TRUE(engine.findByName("Keeper"));
+    EXPECT_EQ(gOrder, (std::vector<std::string>{"Old:destroyed"}));
+}
+
+}  // namespace
