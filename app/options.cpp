@@ -1,0 +1,75 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+template <class T>
+bool parseNumber(std::string_view text, T& out) {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: gritline [options]\n"
+           "  --headless         run without window, GPU or sound; prints what happened\n"
+           "  --scene NAME       scene to start in (default MainMenu)\n"
+           "  --level N          start story level N as if chosen in the menu\n"
+           "  --frames N         run N frames, then exit\n"
+           "  --seed N           seed of the random source (default 1)\n"
+           "  --data-dir DIR     where progress and settings are kept\n"
+           "  --help             this text\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&](const char* flag) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(flag) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--scene") {
+            const char* v = value("--scene");
+            if (!v) return std::nullopt;
+            o.scene = v;
+            if (o.scene.empty()) {
+                error = "--scene needs a scene name";
+                return std::nullopt;
+            }
+        } else if (arg == "--frames" || arg == "--seed" || arg == "--level") {
+            const char* v = value(argv[i]);
+            if (!v) return std::nullopt;
+            bool ok = arg == "--frames" ? parseNumber(v, o.frames) && o.frames >= 0
+                      : arg == "--seed" ? parseNumber(v, o.seed)
+                                        : parseNumber(v, o.level) && o.level >= 0;
+            if (!ok) {
+                error = std::string(arg) + " needs a non-negative whole number, not '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--data-dir") {
+            const char* v = value("--data-dir");
+            if (!v) return std::nullopt;
+            o.dataDir = v;
+        } else {
+            error = "unknown option '" + std::string(arg) + "' (try --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace app

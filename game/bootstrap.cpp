@@ -1,0 +1,30 @@
+#include "game/bootstrap.h"
+
+#include "engine/assets/content_library.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/data_dir.h"
+#include "engine/platform/files.h"
+#include "engine/platform/kv_store.h"
+#include "game/registry.h"
+
+namespace game {
+
+void installGame(grit::Engine& engine, const GameSetup& setup) {
+    registerGameTypes(engine.types());
+    grit::installContent(engine, setup.contentRoot.empty() ? grit::defaultContentRoot()
+                                                           : setup.contentRoot);
+
+    grit::DataDirectory dir = grit::resolveDataDirectory(setup.dataDir);
+    engine.provide<grit::DataDirectory>(std::make_shared<grit::DataDirectory>(dir));
+    if (dir.writable)
+        engine.provide<grit::KeyValueStore>(
+            std::make_shared<grit::KeyValueStore>(grit::files::join(dir.path, "progress.db")));
+    else
+        engine.provide<grit::KeyValueStore>(std::make_shared<grit::KeyValueStore>());
+    engine.provide<grit::WallClock>(std::make_shared<grit::SystemWallClock>());
+    engine.provide<grit::ReachabilitySource>(std::make_shared<grit::SystemReachability>());
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+// Sets up an engine to run the game: component types, content, store, clocks.
+#include <cstdint>
+#include <string>
+
+namespace grit {
+class Engine;
+}
+
+namespace game {
+
+struct GameSetup {
+    /// --data-dir value; empty picks the user's data directory.
+    std::string dataDir;
+    /// Content folder; empty picks the default one.
+    std::string contentRoot;
+    bool headless = true;
+    /// Story level chosen on the command line (-1: none).
+    int startLevel = -1;
+};
+
+/// Registers every engine and game component type, installs the content library (the scene
+/// provider) and provides the key-value store, data directory, wall clock and reachability.
+void installGame(grit::Engine& engine, const GameSetup& setup);
+
+}  // namespace game
