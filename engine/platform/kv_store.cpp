@@ -117,14 +117,11 @@ OpenOutcome KeyValueStore::Db::open(std::map<std::string, Value, std::less<>>& c
     };
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(handle, 1);
-    sqlite3_busy_timeout(handle, 2000);
+    // Another process holding the file gets a moment to finish its write.
+    sqlite3_busy_timeout(handle, 500);
 
-    // WAL: a commit is in the log file before it returns, so a killed process loses nothing it
-    // committed; synchronous=NORMAL keeps the file consistent on power loss without an fsync per
-    // write (the last writes before a power cut may be missing).
-    if (!exec("PRAGMA journal_mode=WAL", rc)) return fail(rc);
-    if (!exec("PRAGMA synchronous=NORMAL", rc)) return fail(rc);
-
+    // Read-only checks first: a file that is not a sound store of ours is moved aside as it is,
+    // never converted or extended.
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check", -1, &check, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
@@ -140,14 +137,28 @@ OpenOutcome KeyValueStore::Db::open(std::map<std::string, Value, std::less<>>& c
         error = "integrity check: " + verdict;
         return OpenOutcome::Corrupt;
     }
-
-    if (!exec(kSchema, rc)) return fail(rc);
     sqlite3_stmt* select = nullptr;
-    rc = sqlite3_prepare_v2(handle, "SELECT key, type, value FROM kv", -1, &select, nullptr);
-    if (rc != SQLITE_OK) {
+    auto prepareSelect = [&] {
+        return sqlite3_prepare_v2(handle, "SELECT key, type, value FROM kv", -1, &select, nullptr);
+    };
+    rc = sqlite3_table_column_metadata(handle, "main", "kv", nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr);
+    const bool hasTable = rc == SQLITE_OK;
+    if (hasTable && (rc = prepareSelect()) != SQLITE_OK) {
         // A database, but not one of ours (a "kv" table of another shape).
         error = lastError();
         return OpenOutcome::Corrupt;
+    }
+
+    // WAL: a commit is in the log file before it returns, so a killed process loses nothing it
+    // committed; synchronous=NORMAL keeps the file consistent on power loss without an fsync per
+    // write (the last writes before a power cut may be missing).
+    if (!exec("PRAGMA journal_mode=WAL", rc) || !exec("PRAGMA synchronous=NORMAL", rc)) {
+        sqlite3_finalize(select);
+        return fail(rc);
+    }
+    if (!hasTable) {
+        if (!exec(kSchema, rc) || (rc = prepareSelect()) != SQLITE_OK) return fail(rc);
     }
     int skipped = 0;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {

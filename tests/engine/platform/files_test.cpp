@@ -1,0 +1,171 @@
+#include "engine/platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/engine/platform/temp_dir.h"
+
+using namespace grit;
+using grit::test::TempDir;
+
+namespace {
+
+TEST(Files, TextRoundTripsByteForByteAndOverwritesCompletely) {
+    TempDir dir;
+    const std::string path = dir.file("SavedGame.json");
+    std::string big(3 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 131 % 251);
+    const std::string texts[] = {
+        big,
+        "{\n  \"Level\": 3\n}\n",
+        "Gr\xc3\xbc\xc3\x9f"
+        "e \xe2\x9c\x93",
+        std::string("nul\0inside\r\n", 13),
+        "",
+    };
+    for (const std::string& text : texts) {
+        std::string error;
+        ASSERT_TRUE(files::writeTextAtomic(path, text, &error)) << error;
+        auto back = files::readText(path);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_TRUE(*back == text) << "read " << back->size() << " bytes, wrote " << text.size();
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"SavedGame.json"}) << "no temporary left";
+}
+
+TEST(Files, FailuresAreReportedWithTheirReason) {
+    TempDir dir;
+    std::string error;
+    EXPECT_FALSE(files::readText(dir.file("absent.json"), &error));
+    EXPECT_NE(error.find("absent.json"), std::string::npos) << error;
+
+    error.clear();
+    EXPECT_FALSE(files::readText(dir.path(), &error)) << "a directory is not a text file";
+    EXPECT_FALSE(error.empty());
+
+    error.clear();
+    EXPECT_FALSE(files::writeTextAtomic(dir.file("missing/SavedGame.json"), "x", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(Files, PathHelpers) {
+    TempDir dir;
+    EXPECT_EQ(files::join("a", "b"), "a/b");
+    EXPECT_EQ(files::join("a/", "b"), "a/b");
+    EXPECT_EQ(files::join("", "b"), "b");
+    EXPECT_EQ(files::join("a", "/abs"), "/abs");
+    EXPECT_EQ(files::parentDirectory("a/b/c.json"), "a/b");
+    EXPECT_EQ(files::parentDirectory("c.json"), ".");
+    EXPECT_EQ(files::parentDirectory("/c.json"), "/");
+
+    const std::string nested = dir.file("x/y/z");
+    EXPECT_TRUE(files::makeDirectories(nested));
+    EXPECT_TRUE(files::makeDirectories(nested)) << "already there";
+    ASSERT_TRUE(files::writeTextAtomic(dir.file("f"), "1"));
+    EXPECT_FALSE(files::makeDirectories(dir.file("f/sub"))) << "a file is in the way";
+    EXPECT_TRUE(files::exists(dir.file("f")));
+    EXPECT_TRUE(files::remove(dir.file("f")));
+    EXPECT_FALSE(files::exists(dir.file("f")));
+    EXPECT_TRUE(files::remove(dir.file("f"))) << "already gone";
+    EXPECT_FALSE(files::remove(nested)) << "directories are not removed";
+}
+
+// --- A writer killed by SIGKILL -------------------------------------------------------------
+
+// The child tells the parent through this pipe that it reached the stage to be killed at.
+int g_notifyFd = -1;
+files::WriteStage g_killStage = files::WriteStage::PartWritten;
+int g_notifyOnWrite = 0;  // free-running writer: notify during this write (0-based)
+int g_writesSeen = 0;
+
+void holdAtStage(files::WriteStage stage) {
+    if (stage != g_killStage) return;
+    if (write(g_notifyFd, "k", 1) != 1) _exit(3);
+    for (;;)
+        pause();
+}
+
+void notifyMidWrite(files::WriteStage stage) {
+    if (stage != files::WriteStage::PartWritten) return;
+    if (g_writesSeen++ == g_notifyOnWrite && write(g_notifyFd, "k", 1) != 1) _exit(3);
+}
+
+std::string version(int n) {
+    return "version " + std::to_string(n) + "\n" +
+           std::string(1 << 20, static_cast<char>('a' + n % 26)) + "\nend " + std::to_string(n) +
+           "\n";
+}
+
+// Forks a writer that installs `hook` and calls `body`; returns after it was SIGKILLed.
+template <class Body>
+void runWriterAndKill(files::WriteStageHook hook, Body body) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        g_notifyFd = fds[1];
+        files::setWriteStageHookForTests(hook);
+        body();
+        _exit(2);  // never reached: the parent kills it first
+    }
+    close(fds[1]);
+    EXPECT_TRUE(test::killWhenReady(child, fds[0])) << "the writer must die by the signal";
+    close(fds[0]);
+}
+
+TEST(FilesAtomicWrite, KilledAtEachStageLeavesTheOldOrTheNewFile) {
+    const std::string oldText = version(1), newText = version(2);
+    struct Case {
+        files::WriteStage stage;
+        bool expectNew;
+    };
+    for (Case c :
+         {Case{files::WriteStage::PartWritten, false}, Case{files::WriteStage::Synced, false},
+          Case{files::WriteStage::Renamed, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.stage));
+        TempDir dir;
+        const std::string path = dir.file("SavedGame.json");
+        ASSERT_TRUE(files::writeTextAtomic(path, oldText));
+        g_killStage = c.stage;
+        runWriterAndKill(holdAtStage, [&] { files::writeTextAtomic(path, newText); });
+
+        auto after = files::readText(path);
+        ASSERT_TRUE(after.has_value());
+        EXPECT_TRUE(*after == (c.expectNew ? newText : oldText));
+        if (!c.expectNew) {
+            EXPECT_EQ(dir.entries().size(), 2u) << "the dead writer's temporary";
+        }
+
+        // The next write is not disturbed by the leftover and tidies it away.
+        ASSERT_TRUE(files::writeTextAtomic(path, "after"));
+        EXPECT_EQ(files::readText(path), "after");
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"SavedGame.json"});
+    }
+}
+
+TEST(FilesAtomicWrite, WriterKilledWhileRewritingNeverLeavesATornFile) {
+    TempDir dir;
+    const std::string path = dir.file("SavedGame.json");
+    for (int round = 0; round < 6; ++round) {
+        ASSERT_TRUE(files::writeTextAtomic(path, version(0)));
+        // The child rewrites the file again and again; it is killed at some moment after it
+        // started its `round`-th write.
+        g_notifyOnWrite = round;
+        runWriterAndKill(notifyMidWrite, [&] {
+            for (int n = 1;; ++n)
+                files::writeTextAtomic(path, version(n));
+        });
+
+        auto text = files::readText(path);
+        ASSERT_TRUE(text.has_value());
+        int n = -1;
+        ASSERT_EQ(std::sscanf(text->c_str(), "version %d", &n), 1) << "round " << round;
+        EXPECT_TRUE(*text == version(n)) << "round " << round << ": version " << n << " is torn";
+    }
+}
+
+}  // namespace

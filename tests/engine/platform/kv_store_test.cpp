@@ -1,0 +1,251 @@
+#include "engine/platform/kv_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <limits>
+#include <random>
+
+#include "engine/core/log.h"
+#include "engine/platform/files.h"
+#include "tests/engine/platform/temp_dir.h"
+
+using namespace grit;
+using grit::test::TempDir;
+
+namespace {
+
+const std::string kNulKey("a\0b", 3);
+const std::string kNulValue("x\0y", 3);
+const std::string kHostileKey = "x'); DROP TABLE kv; --";
+const std::string kHostileValue = "'; DELETE FROM kv; --";
+
+void fill(KeyValueStore& s) {
+    s.setInt("Coins", 300);
+    s.setInt("Max", std::numeric_limits<int32_t>::max());
+    s.setInt("Min", std::numeric_limits<int32_t>::min());
+    s.setString("Reward_Claim_Datetime", "2026-01-01 00:00:00");
+    s.setString("Name",
+                "Gr\xc3\xbc\xc3\x9f"
+                "e \xe2\x9c\x93");
+    s.setString(kNulKey, kNulValue);
+    s.setString(kHostileKey, kHostileValue);
+    s.setInt("", 9);
+    s.setInt("Typed", 5);
+    s.setString("Typed", "5");  // the last write decides the type
+    s.setInt("Gone", 1);
+    s.deleteKey("Gone");
+    s.setInt("Coins", 310);
+}
+
+void expectFilled(const KeyValueStore& s) {
+    EXPECT_EQ(s.getInt("Coins"), 310);
+    EXPECT_EQ(s.getInt("Max"), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(s.getInt("Min"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(s.getString("Reward_Claim_Datetime"), "2026-01-01 00:00:00");
+    EXPECT_EQ(s.getString("Name"),
+              "Gr\xc3\xbc\xc3\x9f"
+              "e \xe2\x9c\x93");
+    EXPECT_EQ(s.getString(kNulKey), kNulValue);
+    EXPECT_FALSE(s.hasKey("a")) << "a key is not cut at a NUL byte";
+    EXPECT_EQ(s.getString(kHostileKey), kHostileValue);
+    EXPECT_EQ(s.getInt(""), 9);
+    // A value of the other type reads as the fallback, both ways.
+    EXPECT_EQ(s.getString("Typed"), "5");
+    EXPECT_EQ(s.getInt("Typed"), 0);
+    EXPECT_EQ(s.getInt("Typed", 7), 7);
+    EXPECT_EQ(s.getString("Coins"), "");
+    EXPECT_EQ(s.getString("Coins", "none"), "none");
+    // Absent keys.
+    EXPECT_FALSE(s.hasKey("Gone"));
+    EXPECT_EQ(s.getInt("Gone"), 0);
+    EXPECT_EQ(s.getInt("Absent", 4), 4);
+    EXPECT_EQ(s.getString("Absent"), "");
+    EXPECT_EQ(s.getString("Absent", "d"), "d");
+}
+
+TEST(KeyValueStore, InMemoryStoreFollowsTheReadRules) {
+    KeyValueStore s;
+    EXPECT_FALSE(s.persistent());
+    fill(s);
+    expectFilled(s);
+    s.deleteAll();
+    EXPECT_FALSE(s.hasKey("Coins"));
+}
+
+TEST(KeyValueStore, FileStoreKeepsEverythingAcrossReopen) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    LogCapture log;
+    {
+        KeyValueStore s(path);
+        EXPECT_TRUE(s.persistent());
+        fill(s);
+        expectFilled(s);
+    }
+    {
+        KeyValueStore s(path);
+        expectFilled(s);
+        s.deleteAll();
+    }
+    KeyValueStore s(path);
+    EXPECT_FALSE(s.hasKey("Coins"));
+    EXPECT_FALSE(s.hasKey(kHostileKey));
+    EXPECT_TRUE(log.texts(LogLevel::Warning).empty());
+}
+
+TEST(KeyValueStore, ValuesWrittenBeforeTheProcessIsKilledSurvive) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        KeyValueStore s(path);
+        for (int i = 0; i < 50; ++i)
+            s.setInt("Gun" + std::to_string(i), i * 3);
+        s.setString("Reward_Claim_Datetime", "2026-02-03 04:05:06");
+        s.setInt("Gun7", -1);
+        if (write(fds[1], "k", 1) != 1) _exit(3);
+        for (;;)
+            pause();
+    }
+    close(fds[1]);
+    ASSERT_TRUE(test::killWhenReady(child, fds[0]));
+    close(fds[0]);
+
+    LogCapture log;
+    KeyValueStore s(path);
+    EXPECT_TRUE(s.persistent());
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(s.getInt("Gun" + std::to_string(i)), i == 7 ? -1 : i * 3) << i;
+    EXPECT_EQ(s.getString("Reward_Claim_Datetime"), "2026-02-03 04:05:06");
+    EXPECT_TRUE(log.texts(LogLevel::Warning).empty());
+}
+
+std::string bytesOf(const std::string& path) {
+    return files::readText(path).value_or("<none>");
+}
+
+void makeGarbage(const std::string& path) {
+    std::mt19937 rng(7);
+    std::string bytes(8192, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(rng());
+    ASSERT_TRUE(files::writeTextAtomic(path, bytes));
+}
+
+// A real store whose b-tree pages after the first were overwritten.
+void makeDamagedPages(const std::string& path) {
+    {
+        KeyValueStore s(path);
+        for (int i = 0; i < 200; ++i)
+            s.setString("k" + std::to_string(i), std::string(100, 'v'));
+    }
+    std::string bytes = bytesOf(path);
+    ASSERT_GT(bytes.size(), 3 * 4096u);
+    std::mt19937 rng(11);
+    for (size_t i = 4096; i < bytes.size(); i += 3)
+        bytes[i] = static_cast<char>(rng());
+    ASSERT_TRUE(files::writeTextAtomic(path, bytes));
+}
+
+// A sound SQLite database that is not a store: its "kv" table has another shape.
+void makeForeignDatabase(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE kv (x); INSERT INTO kv VALUES (1)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST(KeyValueStore, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string&);
+    };
+    for (Case c : {Case{"garbage", makeGarbage}, Case{"damaged pages", makeDamagedPages},
+                   Case{"foreign database", makeForeignDatabase}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("prefs.db");
+        c.make(path);
+        const std::string original = bytesOf(path);
+        {
+            LogCapture log;
+            KeyValueStore s(path);
+            ASSERT_EQ(log.texts(LogLevel::Warning).size(), 1u);
+            EXPECT_TRUE(log.contains(LogLevel::Error, "corrupt"));
+            EXPECT_TRUE(log.contains(LogLevel::Error, path + ".corrupt"));
+            EXPECT_TRUE(bytesOf(path + ".corrupt") == original) << "kept byte for byte";
+            EXPECT_TRUE(s.persistent());
+            EXPECT_FALSE(s.hasKey("k1"));
+            s.setInt("Coins", 5);
+        }
+        LogCapture log;
+        KeyValueStore s(path);
+        EXPECT_EQ(s.getInt("Coins"), 5);
+        EXPECT_TRUE(log.entries().empty());
+    }
+}
+
+TEST(KeyValueStore, ASecondCorruptionDoesNotOverwriteTheFirst) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    makeGarbage(path);
+    const std::string first = bytesOf(path);
+    { KeyValueStore s(path); }
+    ASSERT_TRUE(files::writeTextAtomic(path, "not a database either, and long enough to tell"));
+    LogCapture log;
+    KeyValueStore s(path);
+    EXPECT_TRUE(log.contains(LogLevel::Error, path + ".corrupt.1"));
+    EXPECT_TRUE(bytesOf(path + ".corrupt") == first);
+    EXPECT_EQ(bytesOf(path + ".corrupt.1"), "not a database either, and long enough to tell");
+}
+
+TEST(KeyValueStore, FileThatCannotBeOpenedKeepsValuesInMemory) {
+    TempDir dir;
+    // A directory stands where the file should be; a missing folder cannot take the file.
+    for (const std::string& path : {dir.path(), dir.file("missing/prefs.db")}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        KeyValueStore s(path);
+        EXPECT_FALSE(s.persistent());
+        ASSERT_EQ(log.texts(LogLevel::Warning).size(), 1u);
+        EXPECT_TRUE(log.contains(LogLevel::Error, path));
+        s.setInt("Coins", 12);
+        EXPECT_EQ(s.getInt("Coins"), 12);
+        EXPECT_EQ(log.texts(LogLevel::Warning).size(), 1u) << "writes add no more errors";
+    }
+    EXPECT_TRUE(dir.entries().empty()) << "nothing was created";
+}
+
+TEST(KeyValueStore, WritesBlockedByAnotherProcessAreSavedOnceTheLockIsGone) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    LogCapture log;
+    KeyValueStore s(path);
+    s.setInt("Coins", 1);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    s.setInt("Coins", 2);  // waits a moment for the lock, then gives up
+    EXPECT_FALSE(s.persistent());
+    EXPECT_EQ(s.getInt("Coins"), 2) << "the run goes on with the new value";
+    EXPECT_EQ(log.texts(LogLevel::Error).size(), 1u);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    s.setString("Name", "kept");
+    EXPECT_TRUE(s.persistent());
+    KeyValueStore reopened(path);
+    EXPECT_EQ(reopened.getInt("Coins"), 2);
+    EXPECT_EQ(reopened.getString("Name"), "kept");
+    EXPECT_TRUE(log.contains(LogLevel::Info, "can be written again"));
+}
+
+}  // namespace
