@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdio>
 #include <limits>
 
@@ -44,6 +45,66 @@ struct KeyValueStore::Db {
         if (handle) sqlite3_close_v2(handle);
     }
 
+    using Cache = std::map<std::string, Value, std::less<>>;
+
+    /// Steps `select` (key, type, value) into `cache`; rows of unknown form are counted in
+    /// `skipped`. Returns the last step's code (SQLITE_DONE when all went well).
+    static int readRows(sqlite3_stmt* select, Cache& cache, int& skipped) {
+        int rc;
+        while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+            const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+            std::string k(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+            int type = sqlite3_column_int(select, 1);
+            int valueType = sqlite3_column_type(select, 2);
+            if (type == kIntType && valueType == SQLITE_INTEGER) {
+                sqlite3_int64 v = sqlite3_column_int64(select, 2);
+                if (v >= std::numeric_limits<int32_t>::min() &&
+                    v <= std::numeric_limits<int32_t>::max()) {
+                    cache.insert_or_assign(std::move(k), static_cast<int32_t>(v));
+                    continue;
+                }
+            } else if (type == kStringType && valueType == SQLITE_TEXT) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+                std::string v(text ? text : "",
+                              static_cast<size_t>(sqlite3_column_bytes(select, 2)));
+                cache.insert_or_assign(std::move(k), std::move(v));
+                continue;
+            }
+            ++skipped;
+        }
+        return rc;
+    }
+
+    /// Reads the entries of a file that cannot be opened for writing (read-only file or
+    /// folder), touching nothing; false when even that is impossible.
+    static bool readOnly(const std::string& path, Cache& cache) {
+        // "immutable" reads the main file without creating the lock and log files beside it.
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        std::string uri = "file:";
+        for (unsigned char c : path) {
+            if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+                uri += static_cast<char>(c);
+            } else {
+                uri += '%';
+                uri += kHex[c >> 4];
+                uri += kHex[c & 0xf];
+            }
+        }
+        uri += "?immutable=1";
+        sqlite3* handle = nullptr;
+        sqlite3_stmt* select = nullptr;
+        int skipped = 0;
+        bool ok = sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                  nullptr) == SQLITE_OK &&
+                  sqlite3_prepare_v2(handle, "SELECT key, type, value FROM kv", -1, &select,
+                                     nullptr) == SQLITE_OK &&
+                  readRows(select, cache, skipped) == SQLITE_DONE;
+        sqlite3_finalize(select);
+        sqlite3_close_v2(handle);
+        if (!ok) cache.clear();
+        return ok;
+    }
+
     std::string lastError() const { return handle ? sqlite3_errmsg(handle) : "out of memory"; }
 
     bool exec(const char* sql, int& rc) {
@@ -52,7 +113,7 @@ struct KeyValueStore::Db {
     }
 
     /// Opens, checks and loads the file into `cache`; `error` says why when not Ok.
-    OpenOutcome open(std::map<std::string, Value, std::less<>>& cache, std::string& error);
+    OpenOutcome open(Cache& cache, std::string& error);
 
     /// Runs a bound statement to completion and resets it.
     bool run(sqlite3_stmt* stmt) {
@@ -81,7 +142,7 @@ struct KeyValueStore::Db {
     }
 
     /// Replaces the table's contents with `cache` in one transaction.
-    bool rewriteAll(const std::map<std::string, Value, std::less<>>& cache) {
+    bool rewriteAll(const Cache& cache) {
         int rc;
         if (!exec("BEGIN IMMEDIATE", rc)) return false;
         bool ok = run(eraseAll);
@@ -104,8 +165,7 @@ struct KeyValueStore::Db {
     }
 };
 
-OpenOutcome KeyValueStore::Db::open(std::map<std::string, Value, std::less<>>& cache,
-                                    std::string& error) {
+OpenOutcome KeyValueStore::Db::open(Cache& cache, std::string& error) {
     cache.clear();
     // A leading "./" keeps a relative name from ever being read as a URI.
     const std::string name = path.front() == '/' ? path : "./" + path;
@@ -161,26 +221,7 @@ OpenOutcome KeyValueStore::Db::open(std::map<std::string, Value, std::less<>>& c
         if (!exec(kSchema, rc) || (rc = prepareSelect()) != SQLITE_OK) return fail(rc);
     }
     int skipped = 0;
-    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-        std::string k(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
-        int type = sqlite3_column_int(select, 1);
-        int valueType = sqlite3_column_type(select, 2);
-        if (type == kIntType && valueType == SQLITE_INTEGER) {
-            sqlite3_int64 v = sqlite3_column_int64(select, 2);
-            if (v >= std::numeric_limits<int32_t>::min() &&
-                v <= std::numeric_limits<int32_t>::max()) {
-                cache.insert_or_assign(std::move(k), static_cast<int32_t>(v));
-                continue;
-            }
-        } else if (type == kStringType && valueType == SQLITE_TEXT) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
-            std::string s(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(select, 2)));
-            cache.insert_or_assign(std::move(k), std::move(s));
-            continue;
-        }
-        ++skipped;
-    }
+    rc = readRows(select, cache, skipped);
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) {
         cache.clear();
@@ -242,8 +283,11 @@ KeyValueStore::KeyValueStore(const std::string& path) {
     std::string error;
     OpenOutcome outcome = open(error);
     if (outcome == OpenOutcome::Failed) {
-        log::error("Cannot open the store " + path + " (" + error +
-                   "); values are kept in memory for this run");
+        // What the file holds still counts for this run (it may only be read-only).
+        const bool read = !cache_.empty() || (files::exists(path) && Db::readOnly(path, cache_));
+        log::error("Cannot open the store " + path + " for writing (" + error + "); " +
+                   (read ? "its values are read, and changes" : "values") +
+                   " are kept in memory for this run");
         return;
     }
     if (outcome == OpenOutcome::Ok) return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <limits>
 #include <random>
@@ -221,6 +222,49 @@ TEST(KeyValueStore, FileThatCannotBeOpenedKeepsValuesInMemory) {
         EXPECT_EQ(log.texts(LogLevel::Warning).size(), 1u) << "writes add no more errors";
     }
     EXPECT_TRUE(dir.entries().empty()) << "nothing was created";
+}
+
+TEST(KeyValueStore, ReadOnlyFolderStillYieldsItsValuesAndIsLeftUntouched) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    {
+        KeyValueStore s(path);
+        s.setInt("Coins", 77);
+        s.setString("Name", "kept");
+    }
+    const std::string before = bytesOf(path);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    // Returns a bit mask of what went wrong, so a child process can report it as exit status.
+    auto openReadOnly = [&] {
+        LogCapture log;
+        KeyValueStore s(path);
+        int wrong = 0;
+        if (s.persistent()) wrong |= 1;
+        if (s.getInt("Coins") != 77 || s.getString("Name") != "kept") wrong |= 2;
+        s.setInt("Coins", 5);
+        if (s.getInt("Coins") != 5) wrong |= 4;
+        if (log.texts(LogLevel::Warning).size() != 1) wrong |= 8;
+        return wrong;
+    };
+    if (geteuid() == 0) {
+        // Root writes anywhere: read it as an unprivileged user instead.
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+            _exit(openReadOnly());
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        EXPECT_EQ(openReadOnly(), 0);
+    }
+    EXPECT_TRUE(bytesOf(path) == before);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"prefs.db"});
+    chmod(dir.path().c_str(), 0755);
 }
 
 TEST(KeyValueStore, WritesBlockedByAnotherProcessAreSavedOnceTheLockIsGone) {
