@@ -1,9 +1,13 @@
 #include "game/registry.h"
 
 #include "engine/core/reflection.h"
+#include "game/flow/register_flow.h"
 
 namespace game {
 
-void registerGameTypes(grit::TypeRegistry& types) { (void)types; }
+void registerGameTypes(grit::TypeRegistry& types) {
+    registerFlowTypes(types);
+    registerEconomyTypes(types);
+}
 
 }  // namespace game

@@ -1,0 +1,13 @@
+#include "engine/core/reflection.h"
+#include "game/economy/coins_manager.h"
+#include "game/economy/gun_selection.h"
+#include "game/flow/register_flow.h"
+
+namespace game {
+
+void registerEconomyTypes(grit::TypeRegistry& types) {
+    types.add<CoinsManager>("CoinsManager");
+    types.add<Gun_Selection>("Gun_Selection");
+}
+
+}  // namespace game

@@ -1,0 +1,105 @@
+#include "game/flow/countdowns.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "game/common/scene_names.h"
+#include "game/common/widgets.h"
+#include "game/flow/objective_handler.h"
+#include "game/flow/ui_manager.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kRedBelow = 10;
+
+// One step's first half: take a second off and show it. A start that was not a whole number
+// would skip zero, so anything below it counts as zero.
+void tickDown(float& secondsLeft, const grit::Ref<grit::SceneObject>& text) {
+    secondsLeft -= 1;
+    if (secondsLeft < 0) secondsLeft = 0;
+    widgets::setText(text, formatCountdown(secondsLeft));
+}
+
+}  // namespace
+
+std::string formatCountdown(float secondsLeft) {
+    const double s = std::max(0.0, static_cast<double>(secondsLeft));
+    const long minutes = static_cast<long>(std::floor(s / 60));
+    const long seconds = static_cast<long>(std::floor(std::fmod(s, 60)));
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02ld:%02ld", minutes, seconds);
+    return buffer;
+}
+
+// ---------------------------------------------------------------- GamePlayTimer
+
+void GamePlayTimer::onCreated() {
+    if (!Instance) Instance = this;
+}
+
+void GamePlayTimer::onFirstFrame() {
+    isGameWin = false;
+}
+
+void GamePlayTimer::onFrame() {
+    if (finalcountdown > 0 && !ClockTick) {
+        ClockTick = true;
+        startSequence(Step(), "Step");
+    }
+}
+
+grit::Sequence GamePlayTimer::Step() {
+    tickDown(finalcountdown, TimerUI);
+    co_await grit::wait::seconds(1);
+    if (finalcountdown <= kRedBelow) widgets::setTextColor(TimerUI, grit::Color::red());
+    if (finalcountdown <= 0) {
+        finalcountdown = 0;  // stopped: ClockTick stays true
+    } else {
+        ClockTick = false;
+    }
+}
+
+// ---------------------------------------------------------------- TriggerInstruction
+
+void TriggerInstruction::entered(grit::SceneObject& other) {
+    if (other.compareTag(tags::Player)) {
+        ObjectiveHandler::ShowPrompt("PickUp Vehicle First");
+        return;
+    }
+    if (!other.compareTag(tags::Car) || IsTriggered) return;
+    IsTriggered = true;
+    ObjectiveHandler::ShowPrompt(triggerInstruction);
+    widgets::setActive(missionObjects, true);
+    if (UIManager* ui = UIManager::Instance.get()) {
+        ui->ClockTick = false;
+    } else {
+        grit::log::warning("Hold-out countdown cannot run: the scene has no UIManager");
+    }
+}
+
+void TriggerInstruction::onFrame() {
+    UIManager* ui = UIManager::Instance.get();
+    if (!ui || finalcountdown <= 0 || ui->ClockTick) return;
+    ui->ClockTick = true;
+    startSequence(Step(), "Step");
+}
+
+grit::Sequence TriggerInstruction::Step() {
+    tickDown(finalcountdown, TimerUI);
+    co_await grit::wait::seconds(1);
+    if (finalcountdown <= kRedBelow) widgets::setTextColor(TimerUI, grit::Color::red());
+    UIManager* ui = UIManager::Instance.get();
+    if (finalcountdown <= 0) {
+        finalcountdown = 0;
+        isGameWin = true;
+        UIManager::StartWinOnInstance();
+    } else if (ui) {
+        ui->ClockTick = false;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#pragma once
+// The one manager that lives for the whole run: the selected level and the enemies alive.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/reflection.h"
+#include "engine/core/scene_object.h"
+
+namespace game {
+
+class GameManager : public grit::Component {
+  public:
+    static inline grit::Ref<GameManager> Instance;
+
+    /// Enemies spawned and not yet dead; kept across scene loads.
+    std::vector<grit::Ref<grit::SceneObject>> EnemiesAlive;
+    /// Index of the level to play, read once per run from "Levels".
+    int Level_Selected = 0;
+
+    void onCreated() override;
+    void onFirstFrame() override;
+
+    /// The live manager; a scene started without the menu gets one made on the spot.
+    static GameManager& ensure(grit::Engine& engine);
+    /// Loads the named scene at the end of the frame; needs no instance.
+    static void Change_Scene(grit::Engine& engine, const std::string& SceneName);
+    /// The same, for scene content bindings.
+    void ChangeSceneByName(std::string SceneName) { Change_Scene(engine(), SceneName); }
+
+    static void reflect(grit::TypeBuilder<GameManager>& t) {
+        t.field("Level_Selected", &GameManager::Level_Selected)
+            .method("Change_Scene", &GameManager::ChangeSceneByName);
+    }
+
+  private:
+    void readStoredLevel();
+    bool levelRead_ = false;
+};
+
+}  // namespace game

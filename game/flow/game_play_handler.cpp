@@ -1,0 +1,76 @@
+#include "game/flow/game_play_handler.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "game/common/widgets.h"
+#include "game/flow/check_levels.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/ui_manager.h"
+
+namespace game {
+
+void GamePlayHandler::onCreated() {
+    if (!Instance) Instance = this;
+    widgets::setActive(Environment, true);
+}
+
+void GamePlayHandler::onFirstFrame() {
+    AIStart = false;
+    Levelno = GameManager::ensure(engine()).Level_Selected;
+    ActiveLevel();
+}
+
+void GamePlayHandler::ActiveLevel() {
+    for (size_t i = 0; i < Levels.size(); ++i) {
+        if (static_cast<int>(i) == Levelno) {
+            grit::log::info("level value" + std::to_string(Levelno));
+            widgets::setActive(Levels[i].Level, true);
+            CheckMission();
+        } else {
+            widgets::setActive(Levels[i].Level, false);
+        }
+    }
+}
+
+void GamePlayHandler::CheckMission() {
+    if (Levelno < 0 || Levelno > 4) return;
+    Check_Levels* checks = Check_Levels::Instance.get();
+    if (!checks) {
+        grit::log::warning("Level " + std::to_string(Levelno) +
+                           " has a first target, but the scene has no Check_Levels");
+        return;
+    }
+    switch (Levelno) {
+        case 0:
+            checks->TargetNo1();
+            break;
+        case 1:
+            checks->TargetNo2();
+            break;
+        case 2:
+            checks->TargetNo3();
+            break;
+        case 3:
+            checks->TargetNo4();
+            break;
+        case 4:
+            checks->TargetNo5();
+            break;
+    }
+}
+
+void GamePlayHandler::Level4_function() {
+    if (countDestroies == 2) UIManager::StartWinOnInstance();
+}
+
+const LevelInfo* GamePlayHandler::currentLevel() const {
+    if (Levelno < 0 || static_cast<size_t>(Levelno) >= Levels.size()) return nullptr;
+    return &Levels[static_cast<size_t>(Levelno)];
+}
+
+bool GamePlayHandler::missionTargetReached() const {
+    const LevelInfo* level = currentLevel();
+    return level && countDestroies == level->missionTargets;
+}
+
+}  // namespace game

@@ -1,0 +1,95 @@
+#include "game/flow/ui_manager.h"
+
+#include <limits>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/platform/clock.h"
+#include "game/ads/ads_manager.h"
+#include "game/common/scene_names.h"
+#include "game/common/widgets.h"
+#include "game/economy/coins_manager.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/progress/progress_store.h"
+
+namespace game {
+
+void UIManager::onCreated() {
+    Instance = this;
+    ClockTick = true;
+}
+
+void UIManager::StartWinSequence() {
+    // Two qualifying events in one level (two deaths in a step, a health script and an agent
+    // death) must not pay twice.
+    if (winStarted_) return;
+    winStarted_ = true;
+    startSequence(WinDelay(), "WinDelay");
+}
+
+bool UIManager::StartWinOnInstance() {
+    UIManager* ui = Instance.get();
+    if (!ui) {
+        grit::log::warning("Mission won, but the scene has no UIManager");
+        return false;
+    }
+    ui->StartWinSequence();
+    return true;
+}
+
+grit::Sequence UIManager::WinDelay() {
+    const auto* reach = engine().service<grit::ReachabilitySource>();
+    const grit::Reachability r = reach ? reach->current() : grit::Reachability::NotReachable;
+    if (r == grit::Reachability::CarrierData || r == grit::Reachability::LocalArea) {
+        if (AdsManager* ads = AdsManager::INSTANCE.get()) ads->SHOW_INTERSTITIAL_AD();
+    } else {
+        grit::log::info("No Internet");
+    }
+
+    GameManager& gm = GameManager::ensure(engine());
+    if (gm.Level_Selected < std::numeric_limits<int>::max()) ++gm.Level_Selected;
+    grit::log::info("levels save Value " + std::to_string(gm.Level_Selected));
+    ProgressStore::setInt(engine(), keys::Levels, gm.Level_Selected);
+
+    // An interstitial holds the time scale at 0 while open, which stretches this wait.
+    co_await grit::wait::seconds(1);
+
+    widgets::setActive(WinPanelActive, true);
+    CoinsManager::t_Add(engine(), kWinReward, Treasurery::Coins);
+}
+
+void UIManager::MissionFailed() {
+    widgets::setActive(failPanel, true);
+}
+
+void UIManager::OnPuaseBtnClick() {
+    widgets::setActive(PausePanel, true);
+    engine().setTimeScale(0);
+}
+
+void UIManager::OnResumeBtnClick() {
+    widgets::setActive(PausePanel, false);
+    engine().setTimeScale(1);
+}
+
+void UIManager::OnClickNext() {
+    const int level = GameManager::ensure(engine()).Level_Selected;
+    GameManager::Change_Scene(engine(), level < 15 ? scenes::GamePlay : scenes::OperationMode);
+}
+
+void UIManager::OnRestartClick() {
+    engine().setTimeScale(1);
+    GameManager::Change_Scene(engine(), scenes::GamePlay);
+}
+
+void UIManager::OnMenuBtnClicked() {
+    engine().setTimeScale(1);
+    widgets::setActive(loadingPanel, true);
+    callLater("GoMenu", 3);
+}
+
+void UIManager::GoMenu() {
+    GameManager::Change_Scene(engine(), scenes::MainMenu);
+}
+
+}  // namespace game
