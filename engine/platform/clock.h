@@ -1,5 +1,6 @@
 #pragma once
 // Injectable wall clock and internet reachability, so tests control dates and connectivity.
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,11 +28,21 @@ class FakeWallClock final : public WallClock {
 public:
     explicit FakeWallClock(int64_t start = 1767225600) : now_(start) {}  // 2026-01-01 00:00 UTC
     int64_t nowSeconds() const override { return now_; }
-    void set(int64_t s) { now_ = s; }
-    void advance(double seconds) { now_ += static_cast<int64_t>(seconds); }
+    void set(int64_t s) {
+        now_ = s;
+        fraction_ = 0;
+    }
+    /// Fractions add up, so advancing by each frame's time moves the clock.
+    void advance(double seconds) {
+        fraction_ += seconds;
+        const double whole = std::floor(fraction_);
+        now_ += static_cast<int64_t>(whole);
+        fraction_ -= whole;
+    }
 
 private:
     int64_t now_;
+    double fraction_ = 0;  // seconds past now_, in [0, 1)
 };
 
 /// "YYYY-MM-DD HH:MM:SS" in local time, independent of locale.

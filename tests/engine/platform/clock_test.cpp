@@ -93,6 +93,19 @@ TEST_F(LocalTime, FollowsTheZoneIncludingSummerTime) {
     EXPECT_NEAR(static_cast<double>(*skipped), 1774747800.0, 3600.0);
 }
 
+TEST(FakeWallClock, FrameSizedStepsAddUp) {
+    FakeWallClock clock(1000);
+    for (int i = 0; i < 64 * 3; ++i) clock.advance(1.0 / 64.0);
+    EXPECT_EQ(clock.nowSeconds(), 1003);
+    clock.advance(-0.5);
+    EXPECT_EQ(clock.nowSeconds(), 1002);
+    clock.advance(0.5);
+    EXPECT_EQ(clock.nowSeconds(), 1003);
+    clock.set(50);
+    clock.advance(0.75);
+    EXPECT_EQ(clock.nowSeconds(), 50) << "set() drops the old fraction";
+}
+
 TEST(SystemSources, AnswerWithoutFaking) {
     const int64_t before = static_cast<int64_t>(std::time(nullptr));
     const int64_t now = SystemWallClock().nowSeconds();
