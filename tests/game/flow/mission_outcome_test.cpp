@@ -1,0 +1,203 @@
+// The win sequence, the fail panel, pause, and the ways out of a gameplay scene.
+#include "tests/game/flow/flow_fixture.h"
+
+namespace game::test {
+namespace {
+
+class MissionOutcomeTest : public FlowTest {
+  protected:
+    void startLevel(int level, const char* scene = "GamePlay") {
+        store->setInt("Levels", level);
+        startAtMenu();
+        frames(1);
+        ASSERT_TRUE(engine.loadNow(scene));
+        frames(1);
+    }
+    UIManager& ui() { return *UIManager::Instance; }
+};
+
+TEST_F(MissionOutcomeTest, WinningStoresTheLevelAtOnceAndPaysASecondLater) {
+    startLevel(0);
+    const int before = coins();  // the menu's first-launch grant
+    reach->set(grit::Reachability::LocalArea);
+    ui().MissionComplete();
+    EXPECT_EQ(levels(), 1);
+    EXPECT_TRUE(log.contains(grit::LogLevel::Info, "levels save Value 1"));
+    EXPECT_FALSE(on(winPanel));
+    EXPECT_EQ(coins(), before);
+
+    run(0.9);
+    EXPECT_FALSE(on(winPanel));
+    EXPECT_EQ(coins(), before);
+    run(0.2);
+    EXPECT_TRUE(on(winPanel));
+    EXPECT_EQ(coins(), before + 300);
+    EXPECT_EQ(store->getInt("Coin"), 0);
+    EXPECT_FALSE(log.contains("No Internet"));
+}
+
+TEST_F(MissionOutcomeTest, OnlineWinsAskForAnInterstitial) {
+    startLevel(0);
+    auto& ads = engine.createObject("Ads").addComponent<AdsManager>();
+    struct Case {
+        grit::Reachability r;
+        int requests;
+    };
+    for (Case c :
+         {Case{grit::Reachability::NotReachable, 0}, Case{grit::Reachability::CarrierData, 1},
+          Case{grit::Reachability::LocalArea, 1}}) {
+        ASSERT_TRUE(engine.loadNow("GamePlay"));
+        ads.interstitialRequests = 0;
+        log.clear();
+        reach->set(c.r);
+        ui().MissionComplete();
+        EXPECT_EQ(ads.interstitialRequests, c.requests);
+        EXPECT_EQ(log.contains(grit::LogLevel::Info, "No Internet"), c.requests == 0);
+    }
+}
+
+TEST_F(MissionOutcomeTest, OfflineWinStillSavesAndPays) {
+    startLevel(0);
+    const int before = coins();
+    reach->set(grit::Reachability::NotReachable);
+    ui().MissionComplete();
+    run(1.1);
+    EXPECT_EQ(levels(), 1);
+    EXPECT_EQ(coins(), before + 300);
+}
+
+TEST_F(MissionOutcomeTest, ASecondWinInTheSameLoadIsIgnored) {
+    startLevel(2);
+    const int before = coins();
+    ui().MissionComplete();
+    ui().MissionComplete();
+    UIManager::StartWinOnInstance();
+    run(2);
+    EXPECT_EQ(levels(), 3);
+    EXPECT_EQ(coins(), before + 300);
+    EXPECT_EQ(log.count("levels save Value"), 1);
+}
+
+TEST_F(MissionOutcomeTest, TheWinPaysWithoutAnyCurrencyStoreAlive) {
+    startLevel(0);
+    ASSERT_FALSE(CoinsManager::instance);  // the menu's store went with the menu
+    store->setInt("Coins", 500);
+    ui().MissionComplete();
+    run(1.1);
+    EXPECT_EQ(coins(), 800);
+}
+
+TEST_F(MissionOutcomeTest, LeavingDuringTheWaitSavesTheLevelButPaysNothing) {
+    for (const char* way : {"restart", "menu"}) {
+        store->setInt("Start", 1);  // no first-launch grant
+        store->setInt("Coins", 0);
+        startLevel(0);
+        GameManager::Instance->Level_Selected = 0;
+        ui().MissionComplete();
+        run(0.5);
+        if (std::string(way) == "restart") {
+            ui().OnRestartClick();
+            frames(1);
+            EXPECT_EQ(engine.activeSceneName(), "GamePlay");
+        } else {
+            // The menu load itself comes after the wait; stop the sequence the way a load does.
+            ASSERT_TRUE(engine.loadNow("MainMenu"));
+        }
+        run(2);
+        EXPECT_EQ(levels(), 1) << way;
+        EXPECT_EQ(coins(), 0) << way;
+    }
+}
+
+struct NextCase {
+    int wonLevel;
+    const char* scene;
+};
+
+class NextButton : public MissionOutcomeTest, public ::testing::WithParamInterface<NextCase> {};
+
+TEST_P(NextButton, ChoosesTheSceneFromTheNewLevel) {
+    startLevel(GetParam().wonLevel, GetParam().wonLevel < 16 ? "GamePlay" : "OperationMode");
+    ui().MissionComplete();
+    run(1.1);
+    ui().OnClickNext();
+    frames(1);
+    EXPECT_EQ(engine.activeSceneName(), GetParam().scene);
+    EXPECT_EQ(GamePlayHandler::Instance->Levelno, GetParam().wonLevel + 1);
+}
+
+// The next button tests < 15 on the new level, the menu < 16: kept as they are.
+INSTANTIATE_TEST_SUITE_P(Levels, NextButton,
+                         ::testing::Values(NextCase{13, "GamePlay"}, NextCase{14, "OperationMode"},
+                                           NextCase{20, "OperationMode"}));
+
+TEST_F(MissionOutcomeTest, RestartAlwaysLoadsGamePlayAtNormalSpeed) {
+    startLevel(17, "OperationMode");
+    ui().OnPuaseBtnClick();
+    ui().OnRestartClick();
+    EXPECT_EQ(engine.time().timeScale, 1.0f);
+    frames(1);
+    EXPECT_EQ(engine.activeSceneName(), "GamePlay");
+}
+
+TEST_F(MissionOutcomeTest, PauseThenMenuStillReachesTheMenu) {
+    startLevel(1);
+    ui().OnPuaseBtnClick();
+    EXPECT_TRUE(on(pausePanel));
+    EXPECT_EQ(engine.time().timeScale, 0.0f);
+    run(5);  // paused: nothing moves
+    EXPECT_EQ(engine.activeSceneName(), "GamePlay");
+
+    ui().OnMenuBtnClicked();
+    EXPECT_EQ(engine.time().timeScale, 1.0f);
+    EXPECT_TRUE(on(loadingPanel));
+    run(2.9);
+    EXPECT_EQ(engine.activeSceneName(), "GamePlay");
+    run(0.2);
+    EXPECT_EQ(engine.activeSceneName(), "MainMenu");
+}
+
+TEST_F(MissionOutcomeTest, PauseStretchesTheWinWaitAndResumeEndsIt) {
+    startLevel(0);
+    const int before = coins();
+    ui().MissionComplete();
+    ui().OnPuaseBtnClick();
+    run(3);
+    EXPECT_EQ(coins(), before);
+    ui().OnResumeBtnClick();
+    EXPECT_FALSE(on(pausePanel));
+    run(1.1);
+    EXPECT_EQ(coins(), before + 300);
+}
+
+TEST_F(MissionOutcomeTest, FailShowsTheFailPanelAndNothingElse) {
+    startLevel(0);
+    ASSERT_TRUE(engine.types().invoke(ui(), "MissionFailed"));
+    EXPECT_TRUE(on(failPanel));
+    EXPECT_EQ(engine.time().timeScale, 1.0f);
+    EXPECT_EQ(levels(), 0);
+}
+
+TEST_F(MissionOutcomeTest, TheFaderMovesOpacityAtItsRateWithScaledTime) {
+    startLevel(0);
+    UI_Fade& fade = *engine.findFirst<UI_Fade>();
+    fade.TextIn = true;
+    fade.TextOut = false;
+    frames(16);  // a quarter second
+    EXPECT_NEAR(fade.opacity(), 0.375f, 1e-4);
+    frames(48);
+    EXPECT_FLOAT_EQ(fade.opacity(), 1.0f);
+    fade.FadeOut();
+    frames(32);
+    EXPECT_NEAR(fade.opacity(), 0.25f, 1e-4);
+    fade.TextOut = false;
+    frames(32);
+    EXPECT_NEAR(fade.opacity(), 0.25f, 1e-4);
+    fade.FadeOut();
+    engine.setTimeScale(0);
+    frames(32);
+    EXPECT_NEAR(fade.opacity(), 0.25f, 1e-4);
+}
+
+}  // namespace
+}  // namespace game::test
