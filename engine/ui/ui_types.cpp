@@ -1,0 +1,84 @@
+#include "engine/ui/ui_types.h"
+
+#include <algorithm>
+
+namespace grit {
+
+Rect2 Rect2::intersect(const Rect2& o) const {
+    Rect2 r{{std::max(min.x, o.min.x), std::max(min.y, o.min.y)},
+            {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};
+    if (r.max.x < r.min.x) r.max.x = r.min.x;
+    if (r.max.y < r.min.y) r.max.y = r.min.y;
+    return r;
+}
+
+static uint8_t toByte(float v) {
+    v = v < 0 ? 0 : (v > 1 ? 1 : v);
+    return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+
+UiVertex makeVertex(Vec2 p, Vec2 uv, Color c) {
+    return {p.x, p.y, uv.x, uv.y, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+}
+
+void UiDrawList::clear() {
+    vertices.clear();
+    indices.clear();
+    cmds.clear();
+    usesStencil = false;
+    func_ = StencilFunc::Always;
+    op_ = StencilOp::Keep;
+    ref_ = 0;
+    colorWrite_ = true;
+}
+
+void UiDrawList::setStencil(StencilFunc f, StencilOp op, uint8_t ref, bool colorWrite) {
+    func_ = f;
+    op_ = op;
+    ref_ = ref;
+    colorWrite_ = colorWrite;
+    if (f != StencilFunc::Always || op != StencilOp::Keep) usesStencil = true;
+}
+
+void UiDrawList::ensureCmd(TextureId tex) {
+    if (!cmds.empty()) {
+        const UiDrawCmd& last = cmds.back();
+        if (last.texture == tex && last.stencilFunc == func_ && last.stencilOp == op_ &&
+            last.stencilRef == ref_ && last.colorWrite == colorWrite_)
+            return;
+    }
+    UiDrawCmd cmd;
+    cmd.texture = tex;
+    cmd.firstIndex = static_cast<uint32_t>(indices.size());
+    cmd.stencilFunc = func_;
+    cmd.stencilOp = op_;
+    cmd.stencilRef = ref_;
+    cmd.colorWrite = colorWrite_;
+    cmds.push_back(cmd);
+}
+
+void UiDrawList::addQuad(TextureId tex, const Rect2& r, const Rect2& uv, Color c) {
+    uint32_t base = 0;
+    beginTriangles(tex, base);
+    // uv.min is the top-left texel corner: v grows downwards in the image.
+    vertices.push_back(makeVertex({r.min.x, r.min.y}, {uv.min.x, uv.max.y}, c));
+    vertices.push_back(makeVertex({r.max.x, r.min.y}, {uv.max.x, uv.max.y}, c));
+    vertices.push_back(makeVertex({r.max.x, r.max.y}, {uv.max.x, uv.min.y}, c));
+    vertices.push_back(makeVertex({r.min.x, r.max.y}, {uv.min.x, uv.min.y}, c));
+    addTriangle(base, base + 1, base + 2);
+    addTriangle(base, base + 2, base + 3);
+}
+
+void UiDrawList::beginTriangles(TextureId tex, uint32_t& base) {
+    ensureCmd(tex);
+    base = static_cast<uint32_t>(vertices.size());
+}
+
+void UiDrawList::addTriangle(uint32_t a, uint32_t b, uint32_t c) {
+    indices.push_back(a);
+    indices.push_back(b);
+    indices.push_back(c);
+    cmds.back().indexCount += 3;
+}
+
+}  // namespace grit
