@@ -18,7 +18,9 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
 
     grit::DataDirectory dir = grit::resolveDataDirectory(setup.dataDir);
     engine.provide<grit::DataDirectory>(std::make_shared<grit::DataDirectory>(dir));
-    if (dir.writable)
+    // A folder that exists but cannot be written still shows the stored progress; the store then
+    // keeps changes in memory for the run.
+    if (!dir.path.empty() && grit::files::exists(dir.path))
         engine.provide<grit::KeyValueStore>(
             std::make_shared<grit::KeyValueStore>(grit::files::join(dir.path, "progress.db")));
     else

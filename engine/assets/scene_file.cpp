@@ -11,6 +11,17 @@ namespace {
 
 using json = nlohmann::json;
 
+// nlohmann reports syntax errors and out-of-range numbers by exception; keep them here.
+bool parseJson(const std::string& text, json& out, std::string& error) {
+    try {
+        out = json::parse(text);
+        return true;
+    } catch (const json::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
 const std::set<std::string> kObjectKeys = {"name",  "id",       "tag",      "layer",
                                            "active", "position", "rotation", "scale",
                                            "keepAcrossLoads", "components", "children", "template"};
@@ -172,8 +183,10 @@ private:
         if (cached == templateCache_.end()) {
             std::optional<std::string> text = reader_ ? reader_(path) : std::nullopt;
             if (!text) return fail(where, "template '" + path + "' not found");
-            json parsed = json::parse(*text, nullptr, false);
-            if (parsed.is_discarded()) return fail(where, "template '" + path + "' is not valid JSON");
+            json parsed;
+            std::string why;
+            if (!parseJson(*text, parsed, why))
+                return fail(where, "template '" + path + "' is not valid JSON: " + why);
             if (!parsed.is_object() || parsed.value("format", "") != "gritline-template" ||
                 !parsed.contains("object") || !parsed["object"].is_object())
                 return fail(where, "'" + path + "' is not a template file");
@@ -348,10 +361,9 @@ std::unique_ptr<SceneDesc> parseSceneText(const std::string& text, const std::st
                                           std::string& error, bool asTemplate,
                                           const SceneParseLimits& limits) {
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = file + ": not valid JSON: " + e.what();
+    std::string why;
+    if (!parseJson(text, root, why)) {
+        error = file + ": not valid JSON: " + why;
         return nullptr;
     }
     auto desc = std::make_unique<SceneDesc>();

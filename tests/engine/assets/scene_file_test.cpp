@@ -136,6 +136,8 @@ TEST_F(SceneFileTest, MalformedJsonAndMissingSceneFailCleanly) {
     lib->addSceneText("Broken", R"({"format": "gritline-scene", "objects": [)");
     EXPECT_FALSE(engine.loadNow("Broken"));
     EXPECT_TRUE(log.contains(LogLevel::Error, "not valid JSON"));
+    lib->addSceneText("Huge", R"({"format": "gritline-scene", "version": 1, "objects": [{"name": "A", "layer": 1e999999}]})");
+    EXPECT_FALSE(engine.loadNow("Huge")) << "an out-of-range number is a parse error, not a crash";
     EXPECT_FALSE(engine.loadNow("NoSuchScene"));
     EXPECT_TRUE(log.contains(LogLevel::Error, "no scene named 'NoSuchScene'"));
     EXPECT_FALSE(engine.loadNow("../../etc/passwd"));
