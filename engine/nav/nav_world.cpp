@@ -1,0 +1,269 @@
+#include "engine/nav/nav_world.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_source.h"
+
+namespace grit {
+
+namespace {
+
+constexpr int kAvoidanceBands = 4;
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    in.seekg(0);
+    out.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(out.data()), size);
+    return static_cast<bool>(in);
+}
+
+/// Writes through a temporary file and a rename, so a crash never leaves half a cache file.
+bool writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes,
+                     std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot create " + tmp;
+            return false;
+        }
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            error = "cannot write " + tmp;
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        error = "cannot rename " + tmp + ": " + ec.message();
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void registerNavTypes(TypeRegistry& types) {
+    types.add<NavAgent>("NavAgent");
+    types.add<NavMeshSource>("NavMeshSource");
+    types.add<NavSceneSettings>("NavSceneSettings");
+}
+
+NavWorld::NavWorld(NavWorldConfig config) : config_(std::move(config)) {
+    config_.maxAgents = std::clamp(config_.maxAgents, 1, 4096);
+    if (!(config_.agentSnapDistance > 0)) config_.agentSnapDistance = 2.0f;
+}
+
+NavWorld::~NavWorld() {
+    for (NavAgent* a : agents_) {
+        a->crowdIndex_ = -1;
+        a->world_ = nullptr;
+    }
+    dtFreeCrowd(crowd_);
+}
+
+void NavWorld::sceneLoaded(Engine& engine) {
+    if (config_.bakeOnSceneLoad) bakeScene(engine);
+}
+
+void NavWorld::animate(Engine&, float dt) {
+    update(dt);
+}
+
+void NavWorld::addGeometrySource(GeometrySource source) {
+    sources_.push_back(std::move(source));
+}
+
+void NavWorld::gatherSceneInput(Engine& engine, NavBakeInput& input) const {
+    if (auto* s = engine.findFirst<NavSceneSettings>()) input.settings = s->settings;
+    std::vector<NavMeshSource*> marked;
+    engine.findAll(marked);
+    for (NavMeshSource* m : marked)
+        if (m->enabled()) m->appendTo(input);
+    for (const GeometrySource& g : sources_)
+        g(engine, input);
+}
+
+bool NavWorld::bakeScene(Engine& engine) {
+    NavBakeInput input;
+    gatherSceneInput(engine, input);
+    if (input.triangles.empty()) {
+        log::debug("Scene \"" + engine.activeSceneName() + "\" has no navigation geometry");
+        outcome_ = {};
+        setMesh(nullptr);
+        return false;
+    }
+    return build(input);
+}
+
+std::string NavWorld::cachePath(uint64_t hash) const {
+    if (config_.cacheDirectory.empty()) return {};
+    char name[32];
+    std::snprintf(name, sizeof(name), "%016llx.navmesh", static_cast<unsigned long long>(hash));
+    return (std::filesystem::path(config_.cacheDirectory) / name).string();
+}
+
+bool NavWorld::build(const NavBakeInput& input) {
+    auto started = std::chrono::steady_clock::now();
+    outcome_ = {};
+    uint64_t hash = input.hash();
+    outcome_.cacheFile = cachePath(hash);
+    std::unique_ptr<NavMesh> mesh;
+    std::vector<uint8_t> bytes;
+    std::error_code ec;
+    if (!outcome_.cacheFile.empty() && std::filesystem::exists(outcome_.cacheFile, ec)) {
+        std::string error = "unreadable";
+        if (readFile(outcome_.cacheFile, bytes)) mesh = NavMesh::deserialize(bytes, hash, &error);
+        if (mesh) {
+            outcome_.fromCache = true;
+        } else {
+            outcome_.cacheRejected = true;
+            log::warning("Navmesh cache " + outcome_.cacheFile + " is unusable (" + error +
+                         "); baking again");
+        }
+    }
+    if (!mesh) {
+        mesh = NavMesh::bake(input, &outcome_.report);
+        if (mesh && !outcome_.cacheFile.empty()) {
+            std::string error;
+            if (!writeFileAtomic(outcome_.cacheFile, mesh->serialize(), error))
+                log::warning("Navmesh cache not written: " + error);
+        }
+    }
+    outcome_.built = mesh != nullptr;
+    outcome_.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (mesh)
+        log::info("Navmesh ready: " + std::to_string(mesh->polygonCount()) + " polygons in " +
+                  std::to_string(mesh->tileCount()) + " tiles" +
+                  (outcome_.fromCache ? " (from the cache)" : ""));
+    setMesh(std::move(mesh));
+    return outcome_.built;
+}
+
+void NavWorld::setMesh(std::unique_ptr<NavMesh> mesh) {
+    for (NavAgent* a : agents_)
+        a->detach();
+    dtFreeCrowd(crowd_);
+    crowd_ = nullptr;
+    mesh_ = std::move(mesh);
+    ++meshGeneration_;
+    filterMasks_.clear();
+    if (!mesh_) return;
+    makeCrowd();
+    for (NavAgent* a : agents_)
+        a->attach();
+}
+
+void NavWorld::makeCrowd() {
+    crowd_ = dtAllocCrowd();
+    float maxRadius = std::max(0.6f, mesh_->settings().agentRadius);
+    if (!crowd_ || !crowd_->init(config_.maxAgents, maxRadius, mesh_->detourMesh())) {
+        log::error("Navmesh crowd could not be made; agents will not move");
+        dtFreeCrowd(crowd_);
+        crowd_ = nullptr;
+        return;
+    }
+    // More important agents hold their course; less important ones give way sooner.
+    const float desired[kAvoidanceBands] = {3.0f, 2.3f, 1.7f, 1.2f};
+    const float impact[kAvoidanceBands] = {1.5f, 2.5f, 3.0f, 3.5f};
+    for (int b = 0; b < kAvoidanceBands; ++b) {
+        dtObstacleAvoidanceParams p{};
+        p.velBias = 0.4f;
+        p.weightDesVel = desired[b];
+        p.weightCurVel = 0.75f;
+        p.weightSide = 0.75f;
+        p.weightToi = impact[b];
+        p.horizTime = 2.5f;
+        p.gridSize = 33;
+        p.adaptiveDivs = 7;
+        p.adaptiveRings = 2;
+        p.adaptiveDepth = 3;
+        crowd_->setObstacleAvoidanceParams(b, &p);
+    }
+    filterMasks_.assign(1, kNavAllAreas);
+    *crowd_->getEditableFilter(0) = mesh_->filter(kNavAllAreas);
+}
+
+int NavWorld::filterFor(uint32_t areaMask) {
+    if (!crowd_) return 0;
+    if ((areaMask & 0xffffu) == 0xffffu) return 0;
+    for (size_t i = 0; i < filterMasks_.size(); ++i)
+        if ((filterMasks_[i] & 0xffffu) == (areaMask & 0xffffu)) return static_cast<int>(i);
+    if (static_cast<int>(filterMasks_.size()) >= DT_CROWD_MAX_QUERY_FILTER_TYPE) {
+        if (!warnedFilters_)
+            log::warning(
+                "Navmesh crowd: more than 16 different agent area masks; extra ones use all areas");
+        warnedFilters_ = true;
+        return 0;
+    }
+    filterMasks_.push_back(areaMask);
+    int slot = static_cast<int>(filterMasks_.size()) - 1;
+    *crowd_->getEditableFilter(slot) = mesh_->filter(areaMask);
+    return slot;
+}
+
+void NavWorld::addAgent(NavAgent& agent) {
+    if (std::find(agents_.begin(), agents_.end(), &agent) == agents_.end())
+        agents_.push_back(&agent);
+    if (mesh_) agent.attach();
+}
+
+void NavWorld::removeAgent(NavAgent& agent) {
+    agent.detach();
+    agents_.erase(std::remove(agents_.begin(), agents_.end(), &agent), agents_.end());
+}
+
+void NavWorld::update(float dt) {
+    if (!crowd_) return;
+    for (NavAgent* a : agents_)
+        a->beforeCrowd();
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    crowd_->update(dt, nullptr);
+    for (NavAgent* a : agents_)
+        a->afterCrowd(dt);
+}
+
+void NavWorld::debugAgentLines(std::vector<NavDebugLine>& out) const {
+    const Color path{1.0f, 0.85f, 0.1f, 1.0f};
+    std::vector<Vec3> corners;
+    for (const NavAgent* a : agents_) {
+        if (!a->isOnNavMesh()) continue;
+        corners.clear();
+        a->pathCorners(corners);
+        Vec3 from = a->nextPosition();
+        for (Vec3 c : corners) {
+            out.push_back({from, c, path});
+            from = c;
+        }
+    }
+}
+
+void NavWorld::debugMeshLines(std::vector<NavDebugLine>& out) const {
+    if (mesh_) mesh_->debugLines(out);
+}
+
+}  // namespace grit
