@@ -75,8 +75,8 @@ AnimationLibrary::Reader contentFileReader(std::string root) {
     };
 }
 
-std::string defaultContentRoot() {
-    if (const char* env = std::getenv("GRITLINE_CONTENT_DIR"); env && *env) return env;
+std::string animationContentRoot() {
+    if (const char* env = std::getenv("GRITLINE_CONTENT"); env && *env) return env;
 #ifdef GRITLINE_SOURCE_DIR
     return std::string(GRITLINE_SOURCE_DIR) + "/content";
 #else

@@ -43,15 +43,15 @@ class AnimationLibrary {
 
 /// Reads content files under `root`; refuses absolute paths and "..".
 AnimationLibrary::Reader contentFileReader(std::string root);
-/// The content folder: $GRITLINE_CONTENT_DIR, else the source tree's content/.
-std::string defaultContentRoot();
+/// The content folder: $GRITLINE_CONTENT, else the source tree's content/.
+std::string animationContentRoot();
 
 class AnimationSystem : public EngineSystem {
   public:
     explicit AnimationSystem(AnimationLibrary::Reader reader);
     /// Registers the animation components and adds the system to the engine.
-    static AnimationSystem& install(
-        Engine& engine, AnimationLibrary::Reader reader = contentFileReader(defaultContentRoot()));
+    static AnimationSystem& install(Engine& engine, AnimationLibrary::Reader reader =
+                                                        contentFileReader(animationContentRoot()));
     static void registerTypes(Engine& engine);
 
     AnimationLibrary& library() { return library_; }

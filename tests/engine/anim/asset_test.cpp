@@ -154,7 +154,7 @@ TEST(AnimAssets, ClipSurvivesTheRoundTripThroughJson) {
 }
 
 TEST(AnimAssets, ContentReaderStaysInsideTheContentFolder) {
-    auto read = contentFileReader(defaultContentRoot());
+    auto read = contentFileReader(animationContentRoot());
     for (const char* bad : {"/etc/passwd", "../CMakeLists.txt", "anim/../../CMakeLists.txt", ""})
         EXPECT_FALSE(read(bad)) << bad;
 }

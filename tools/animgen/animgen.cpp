@@ -1,0 +1,63 @@
+// Writes the game's animation content: every clip from its procedural description and the
+// controllers that use them, then loads everything back to prove it valid.
+//   animgen <content folder>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "engine/anim/animation_system.h"
+#include "tools/animgen/clip_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: animgen <content folder>\n";
+        return 2;
+    }
+    const fs::path root = argv[1];
+    animgen::ClipSet set;
+    animgen::addPlayerClips(set);
+    animgen::addEnemyClips(set);
+
+    int written = 0;
+    for (const grit::Clip& c : set.clips) {
+        std::string path = "anim/clips/" + c.name + ".clip.json";
+        if (!writeFile(root / path, grit::clipToJson(c).dump() + "\n")) {
+            std::cerr << "animgen: cannot write " << path << "\n";
+            return 1;
+        }
+        ++written;
+    }
+    auto controllers = animgen::buildControllers();
+    for (const auto& [path, text] : controllers) {
+        if (!writeFile(root / path, text)) {
+            std::cerr << "animgen: cannot write " << path << "\n";
+            return 1;
+        }
+        ++written;
+    }
+
+    // Read back through the engine's own loader.
+    grit::AnimationLibrary library(grit::contentFileReader(root.string()));
+    for (const auto& [path, text] : controllers) {
+        std::string error;
+        if (!library.controller(path, error)) {
+            std::cerr << "animgen: " << error << "\n";
+            return 1;
+        }
+    }
+    std::cout << "animgen: wrote " << written << " files under " << root.string() << "\n";
+    return 0;
+}
