@@ -5,59 +5,37 @@
 
 namespace grit::input {
 
-// Every key we name, as X(enumerator, "file name"). Names are what input maps and rebinding files
-// use; the order is the code, so only append.
-#define GRIT_INPUT_KEYS(X)                                                                         \
-    X(None, "none")                                                                                \
-    X(A, "a")                                                                                      \
-    X(B, "b") X(C, "c") X(D, "d") X(E, "e") X(F, "f") X(G, "g") X(H, "h") X(I, "i") X(J, "j") X(   \
-        K, "k") X(L, "l") X(M, "m") X(N, "n") X(O, "o") X(P, "p") X(Q, "q") X(R, "r") X(S, "s")    \
-        X(T, "t") X(U, "u") X(V, "v") X(W, "w") X(X, "x") X(Y, "y") X(Z, "z") X(Num0, "0") X(      \
-            Num1, "1") X(Num2, "2") X(Num3, "3") X(Num4, "4") X(Num5, "5") X(Num6, "6")            \
-            X(Num7, "7") X(Num8, "8") X(Num9, "9") X(Return, "return") X(Escape, "escape") X(      \
-                Backspace, "backspace") X(Tab, "tab") X(Space, "space")                            \
-                X(Minus, "minus") X(Equals, "equals") X(LeftBracket, "[") X(RightBracket, "]") X(  \
-                    Backslash, "\\") X(Semicolon, ";") X(Apostrophe, "'") X(Grave, "`")            \
-                    X(Comma, ",") X(Period, ".") X(                                                \
-                        Slash,                                                                     \
-                        "/") X(CapsLock,                                                           \
-                               "capslock") X(F1, "f1") X(F2, "f2") X(F3,                           \
-                                                                     "f3") X(F4,                   \
-                                                                             "f4") X(F5,           \
-                                                                                     "f5") X(F6,   \
-                                                                                             "f6") \
-                        X(F7,                                                                      \
-                          "f7") X(F8, "f8")                                                        \
-                            X(F9,                                                                  \
-                              "f9") X(F10, "f10") X(F11, "f11")                                    \
-                                X(F12, "f12") X(Insert, "insert") X(Home, "home") X(               \
-                                    PageUp,                                                        \
-                                    "pageup") X(Delete, "delete")                                  \
-                                    X(End, "end") X(PageDown, "pagedown") X(                       \
-                                        Right,                                                     \
-                                        "right") X(Left,                                           \
-                                                   "left") X(Down,                                 \
-                                                             "down") X(Up, "up")                   \
-                                        X(Keypad0, "keypad 0") X(Keypad1, "keypad 1") X(           \
-                                            Keypad2, "keypad 2") X(Keypad3, "keypad 3")            \
-                                            X(Keypad4, "keypad 4") X(Keypad5, "keypad 5") X(       \
-                                                Keypad6, "keypad 6") X(Keypad7, "keypad 7")        \
-                                                X(Keypad8, "keypad 8") X(Keypad9, "keypad 9") X(   \
-                                                    KeypadEnter, "keypad enter") X(KeypadPlus,     \
-                                                                                   "keypad +")     \
-                                                    X(KeypadMinus, "keypad -") X(                  \
-                                                        KeypadMultiply,                            \
-                                                        "keypad *") X(KeypadDivide, "keypad /")    \
-                                                        X(KeypadPeriod,                            \
-                                                          "keypad .") X(LeftCtrl, "left ctrl")     \
-                                                            X(LeftShift, "left shift") X(          \
-                                                                LeftAlt, "left alt")               \
-                                                                X(LeftMeta, "left meta")           \
-                                                                    X(RightCtrl, "right ctrl") X(  \
-                                                                        RightShift, "right shift") \
-                                                                        X(RightAlt, "right alt")   \
-                                                                            X(RightMeta,           \
-                                                                              "right meta")
+// clang-format off
+// Every key we name, as KEY(enumerator, "file name"). Names are what input maps and rebinding
+// files use; the order is the code, so only append.
+#define GRIT_INPUT_KEYS(KEY) \
+    KEY(None, "none") \
+    KEY(A, "a") KEY(B, "b") KEY(C, "c") KEY(D, "d") KEY(E, "e") KEY(F, "f") KEY(G, "g") \
+    KEY(H, "h") KEY(I, "i") KEY(J, "j") KEY(K, "k") KEY(L, "l") KEY(M, "m") KEY(N, "n") \
+    KEY(O, "o") KEY(P, "p") KEY(Q, "q") KEY(R, "r") KEY(S, "s") KEY(T, "t") KEY(U, "u") \
+    KEY(V, "v") KEY(W, "w") KEY(X, "x") KEY(Y, "y") KEY(Z, "z") \
+    KEY(Num0, "0") KEY(Num1, "1") KEY(Num2, "2") KEY(Num3, "3") KEY(Num4, "4") \
+    KEY(Num5, "5") KEY(Num6, "6") KEY(Num7, "7") KEY(Num8, "8") KEY(Num9, "9") \
+    KEY(Return, "return") KEY(Escape, "escape") KEY(Backspace, "backspace") KEY(Tab, "tab") \
+    KEY(Space, "space") KEY(Minus, "minus") KEY(Equals, "equals") KEY(LeftBracket, "[") \
+    KEY(RightBracket, "]") KEY(Backslash, "backslash") KEY(Semicolon, ";") \
+    KEY(Apostrophe, "'") KEY(Grave, "`") KEY(Comma, ",") KEY(Period, ".") KEY(Slash, "/") \
+    KEY(CapsLock, "capslock") \
+    KEY(F1, "f1") KEY(F2, "f2") KEY(F3, "f3") KEY(F4, "f4") KEY(F5, "f5") KEY(F6, "f6") \
+    KEY(F7, "f7") KEY(F8, "f8") KEY(F9, "f9") KEY(F10, "f10") KEY(F11, "f11") KEY(F12, "f12") \
+    KEY(Insert, "insert") KEY(Home, "home") KEY(PageUp, "pageup") KEY(Delete, "delete") \
+    KEY(End, "end") KEY(PageDown, "pagedown") \
+    KEY(Right, "right") KEY(Left, "left") KEY(Down, "down") KEY(Up, "up") \
+    KEY(Keypad0, "keypad 0") KEY(Keypad1, "keypad 1") KEY(Keypad2, "keypad 2") \
+    KEY(Keypad3, "keypad 3") KEY(Keypad4, "keypad 4") KEY(Keypad5, "keypad 5") \
+    KEY(Keypad6, "keypad 6") KEY(Keypad7, "keypad 7") KEY(Keypad8, "keypad 8") \
+    KEY(Keypad9, "keypad 9") KEY(KeypadEnter, "keypad enter") KEY(KeypadPlus, "keypad +") \
+    KEY(KeypadMinus, "keypad -") KEY(KeypadMultiply, "keypad *") \
+    KEY(KeypadDivide, "keypad /") KEY(KeypadPeriod, "keypad .") \
+    KEY(LeftCtrl, "left ctrl") KEY(LeftShift, "left shift") KEY(LeftAlt, "left alt") \
+    KEY(LeftMeta, "left meta") KEY(RightCtrl, "right ctrl") KEY(RightShift, "right shift") \
+    KEY(RightAlt, "right alt") KEY(RightMeta, "right meta")
+// clang-format on
 
 enum class Key : uint16_t {
 #define GRIT_KEY_ENUM(e, n) e,

@@ -1,0 +1,196 @@
+#include "engine/input/input_map.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+
+namespace grit::input {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shippedPath() {
+    return std::string(GRITLINE_SOURCE_DIR) + "/content/input.json";
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        path_ =
+            fs::temp_directory_path() /
+            ("gritline_input_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+  private:
+    fs::path path_;
+};
+
+TEST(InputMapTest, ShippedFileMatchesTheBuiltInMapAndNamesEveryGameControl) {
+    LogCapture log;
+    InputMap shipped = loadInputMap(shippedPath());
+    EXPECT_TRUE(log.entries().empty()) << log.texts().front();
+    InputMap defaults = InputMap::defaults();
+    ASSERT_EQ(shipped.buttons.size(), defaults.buttons.size());
+    ASSERT_EQ(shipped.axes.size(), defaults.axes.size());
+    for (const auto& b : defaults.buttons) {
+        ASSERT_NE(shipped.button(b.name), nullptr) << b.name;
+        EXPECT_EQ(shipped.button(b.name)->bindings, b.bindings) << b.name;
+    }
+    for (const auto& a : defaults.axes) {
+        const AxisDef* s = shipped.axis(a.name);
+        ASSERT_NE(s, nullptr) << a.name;
+        EXPECT_EQ(inputMapToJson({{}, {*s}}), inputMapToJson({{}, {a}})) << a.name;
+    }
+    for (const char* name : {"Fire1", "Fire2", "Reload", "Jump", "Run", "Roll", "Crouch",
+                             "Interact", "Next", "Previous"})
+        EXPECT_NE(defaults.button(name), nullptr) << name;
+    for (const char* name :
+         {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Crouch", "Mouse ScrollWheel"})
+        EXPECT_NE(defaults.axis(name), nullptr) << name;
+}
+
+TEST(InputMapTest, NoTwoCommandsShareAControlAndRawKeysStayFree) {
+    InputMap m = InputMap::defaults();
+    std::set<std::string> used;
+    auto claim = [&](const Binding& b, const std::string& who) {
+        EXPECT_TRUE(used.insert(bindingName(b)).second) << bindingName(b) << " again in " << who;
+    };
+    for (const auto& b : m.buttons)
+        for (const auto& x : b.bindings)
+            claim(x, b.name);
+    for (const auto& a : m.axes) {
+        for (const auto& x : a.positive)
+            claim(x, a.name);
+        for (const auto& x : a.negative)
+            claim(x, a.name);
+    }
+    // Read directly by the game or the window; Space is the vehicle brake.
+    for (const char* raw :
+         {"f2", "f3", "f11", "v", "tab", "l", "g", "p", "escape", "space", "return"})
+        EXPECT_EQ(used.count(raw), 0u) << raw;
+    // The crouch axis is read with ±0.9 thresholds that rewrite the crouch flags: no keys on it.
+    const AxisDef* crouch = m.axis("Crouch");
+    EXPECT_TRUE(crouch->positive.empty());
+    EXPECT_TRUE(crouch->negative.empty());
+    EXPECT_EQ(crouch->mouse, MouseAxis::None);
+}
+
+TEST(InputMapTest, BindingNamesRoundTrip) {
+    for (int k = 1; k < kKeyCount; ++k) {
+        Binding b{Binding::Device::Key, static_cast<uint16_t>(k)};
+        EXPECT_EQ(parseBinding(bindingName(b)), b) << bindingName(b);
+    }
+    EXPECT_EQ(parseBinding("mouse x2"), (Binding{Binding::Device::Mouse, 4}));
+    EXPECT_EQ(parseBinding("pad dpad up"), (Binding{Binding::Device::Pad, 11}));
+    for (const char* bad : {"", "none", "mouse", "mouse side", "pad", "pad z", "Left Shift"})
+        EXPECT_FALSE(parseBinding(bad)) << bad;
+    EXPECT_EQ(parsePadAxisSource("-righty")->scale, -1.0f);
+    EXPECT_FALSE(parsePadAxisSource("--leftx"));
+}
+
+TEST(InputMapTest, BadMapFilesAreErrorsNamingFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"{\n  \"format\": \"gritline-input-map\",\n  \"version\": 1,\n  \"buttons\": {\n    "
+         "\"Jump\": [\"space\",]\n  }\n}",
+         "map.json: line 5"},
+        {"{\"format\": \"something-else\", \"version\": 1}", "map.json: not an input file"},
+        {"{\"format\": \"gritline-input-map\", \"version\": 9}", "unsupported version 9"},
+        {"{\"format\": \"gritline-input-map\", \"version\": 1,\n\"buttons\": {\n\"Jump\": "
+         "[\"hyperspace\"]}}",
+         "map.json:3: button \"Jump\": unknown binding \"hyperspace\""},
+        {"{\"format\": \"gritline-input-map\", \"version\": 1,\n\"axes\": {\n\"Vertical\": "
+         "{\"deadZone\": 2}}}",
+         "map.json:3: axis \"Vertical\": deadZone out of range"},
+        {"{\"format\": \"gritline-input-map\", \"version\": 1, \"axes\": {\"V\": {\"speed\": 1}}}",
+         "unknown field \"speed\""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseInputMap(c.text, "map.json", error));
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+    }
+}
+
+TEST(InputMapTest, ABrokenShippedMapKeepsTheBuiltInBindings) {
+    TempDir dir;
+    writeFile(dir.file("input.json"), "{ not json");
+    LogCapture log;
+    InputMap m = loadInputMap(dir.file("input.json"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "input.json: line 1"));
+    ASSERT_NE(m.button("Fire1"), nullptr);
+    EXPECT_EQ(m.button("Fire1")->bindings, InputMap::defaults().button("Fire1")->bindings);
+}
+
+TEST(InputMapTest, RebindingSurvivesRestartAndBadEntriesFallBackToTheShippedOnes) {
+    TempDir dir;
+    const std::string path = dir.file(kRebindingFile);
+    const InputMap shipped = InputMap::defaults();
+    {
+        // A run where the player moves Jump to J and makes the mouse look faster.
+        InputMap m = shipped;
+        m.button("Jump")->bindings = {*parseBinding("j")};
+        m.axis("Mouse X")->sensitivity = 0.25f;
+        ASSERT_TRUE(saveRebinding(path, m, shipped));
+    }
+    {
+        // The next run: shipped map plus the file.
+        InputMap m = shipped;
+        EXPECT_EQ(applyRebinding(m, path), 2);
+        Input input(m);
+        input.beginFrame(std::vector<InputEvent>{InputEvent::key(EventType::KeyDown, Key::J),
+                                                 InputEvent::mouseMove(0, 0, 4, 0)},
+                         1.0 / 64);
+        EXPECT_TRUE(input.buttonDown("Jump"));
+        EXPECT_FLOAT_EQ(input.axis("Mouse X"), 1.0f);
+        EXPECT_EQ(m.button("Fire1")->bindings, shipped.button("Fire1")->bindings);
+    }
+    // A hand-edited file with one good and three bad entries.
+    writeFile(path,
+              "{\"format\": \"gritline-input-bindings\", \"version\": 1,\n"
+              "\"buttons\": {\n"
+              "  \"Reload\": [\"t\"],\n"
+              "  \"Jump\": [\"warp drive\"],\n"
+              "  \"Teleport\": [\"k\"]\n"
+              "},\n"
+              "\"axes\": {\"Vertical\": {\"gravity\": \"fast\"}}}\n");
+    InputMap m = shipped;
+    LogCapture log;
+    EXPECT_EQ(applyRebinding(m, path), 1);
+    EXPECT_EQ(m.button("Reload")->bindings, std::vector<Binding>{*parseBinding("t")});
+    EXPECT_EQ(m.button("Jump")->bindings, shipped.button("Jump")->bindings);
+    EXPECT_EQ(m.axis("Vertical")->gravity, shipped.axis("Vertical")->gravity);
+    EXPECT_TRUE(log.contains(LogLevel::Error, std::string(kRebindingFile) + ":4: entry \"Jump\""));
+    EXPECT_TRUE(log.contains(LogLevel::Error, ":5: entry \"Teleport\": no such button"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, ":7: entry \"Vertical\": gravity must be a number"));
+
+    // A file that is not ours changes nothing.
+    writeFile(path, "{\"format\": \"gritline-input-map\", \"version\": 1}");
+    InputMap untouched = shipped;
+    EXPECT_EQ(applyRebinding(untouched, path), 0);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "not an input file"));
+    // No file at all is the normal case: silent.
+    log.clear();
+    EXPECT_EQ(applyRebinding(untouched, dir.file("absent.json")), 0);
+    EXPECT_TRUE(log.entries().empty());
+}
+
+}  // namespace
+}  // namespace grit::input
