@@ -3,30 +3,22 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 
 namespace game::widgets {
 
 namespace {
 
-// Holds widget values on the object until the UI module's widgets take them over.
-class WidgetValues : public grit::Component {
-  public:
-    std::string text;
-    grit::Color color = grit::Color::white();
-    float alpha = 1;
-    bool imageVisible = true;
-};
-
-WidgetValues* find(const ObjectRef& ref) {
-    grit::SceneObject* o = ref.get();
-    return o ? o->getComponent<WidgetValues>() : nullptr;
-}
-
-WidgetValues* findOrAdd(const ObjectRef& ref) {
+// The widget on the object itself, else the first one below it (a button's label, a panel's
+// only text). A reference without such a widget is left alone, like an empty one.
+template <class W>
+W* widgetOn(const ObjectRef& ref) {
     grit::SceneObject* o = ref.get();
     if (!o) return nullptr;
-    if (auto* v = o->getComponent<WidgetValues>()) return v;
-    return &o->addComponent<WidgetValues>();
+    if (W* w = o->getComponent<W>()) return w;
+    return o->getComponentInChildren<W>(/*includeInactive=*/true);
 }
 
 }  // namespace
@@ -41,39 +33,39 @@ bool isActive(const ObjectRef& object) {
 }
 
 void setText(const ObjectRef& widget, std::string_view value) {
-    if (auto* v = findOrAdd(widget)) v->text = std::string(value);
+    if (auto* t = widgetOn<grit::Text>(widget); t && t->text != value) t->text = std::string(value);
 }
 
 std::string text(const ObjectRef& widget) {
-    auto* v = find(widget);
-    return v ? v->text : std::string();
+    auto* t = widgetOn<grit::Text>(widget);
+    return t ? t->text : std::string();
 }
 
 void setTextColor(const ObjectRef& widget, grit::Color color) {
-    if (auto* v = findOrAdd(widget)) v->color = color;
+    if (auto* t = widgetOn<grit::Text>(widget)) t->color = color;
 }
 
 grit::Color textColor(const ObjectRef& widget) {
-    auto* v = find(widget);
-    return v ? v->color : grit::Color::white();
+    auto* t = widgetOn<grit::Text>(widget);
+    return t ? t->color : grit::Color::white();
 }
 
 void setAlpha(const ObjectRef& group, float value) {
-    if (auto* v = findOrAdd(group)) v->alpha = std::clamp(value, 0.0f, 1.0f);
+    if (auto* g = widgetOn<grit::CanvasGroup>(group)) g->alpha = std::clamp(value, 0.0f, 1.0f);
 }
 
 float alpha(const ObjectRef& group) {
-    auto* v = find(group);
-    return v ? v->alpha : 1.0f;
+    auto* g = widgetOn<grit::CanvasGroup>(group);
+    return g ? std::clamp(g->alpha, 0.0f, 1.0f) : 1.0f;
 }
 
 void setImageVisible(const ObjectRef& image, bool visible) {
-    if (auto* v = findOrAdd(image)) v->imageVisible = visible;
+    if (auto* i = widgetOn<grit::Image>(image)) i->visible = visible;
 }
 
 bool imageVisible(const ObjectRef& image) {
-    auto* v = find(image);
-    return !v || v->imageVisible;
+    auto* i = widgetOn<grit::Image>(image);
+    return !i || i->visible;
 }
 
 }  // namespace game::widgets

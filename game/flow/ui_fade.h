@@ -2,7 +2,7 @@
 // Fades the prompt panel's canvas group in or out at 1.5 opacity per second of scaled time.
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
-#include "engine/core/scene_object.h"
+#include "engine/ui/canvas_group.h"
 
 namespace game {
 
@@ -20,7 +20,7 @@ class UI_Fade : public grit::Component {
 
     void FadeIn() { TextIn = true, TextOut = false; }
     void FadeOut() { TextIn = false, TextOut = true; }
-    /// Current opacity of the panel's canvas group.
+    /// Current opacity of the panel's canvas group (1 without one).
     float opacity() const;
 
     static void reflect(grit::TypeBuilder<UI_Fade>& t) {
@@ -32,7 +32,7 @@ class UI_Fade : public grit::Component {
 
   private:
     /// The canvas group on this object.
-    grit::Ref<grit::SceneObject> Canvas_Group;
+    grit::Ref<grit::CanvasGroup> Canvas_Group;
 };
 
 }  // namespace game

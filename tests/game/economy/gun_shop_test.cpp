@@ -17,13 +17,15 @@ class GunShopTest : public FlowTest {
         startAtMenu();
         SceneObject& panel = *gunPanel;
         auto o = [&](const char* n) { return ObjectRef(&engine.createObject(n, &panel)); };
-        price = o("Price");
-        balance = o("Balance");
+        price = &makeText(engine, "Price", &panel);
+        balance = &makeText(engine, "Balance", &panel);
         play = o("Play");
         buy = o("Buy");
         selectPanel = o("SelectPanel");
         next = o("Next");
+        next->addComponent<grit::Image>();
         prev = o("Prev");
+        prev->addComponent<grit::Image>();
         auto& s = engine.createObject("Shop", &panel).addComponent<Gun_Selection>();
         for (size_t i = 0; i < prices.size(); ++i) {
             models.push_back(o(("Gun" + std::to_string(i)).c_str()));

@@ -16,6 +16,10 @@
 #include "engine/platform/clock.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/kv_store.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/register.h"
+#include "engine/ui/text.h"
 #include "game/ads/ads_manager.h"
 #include "game/common/widgets.h"
 #include "game/economy/coins_manager.h"
@@ -86,6 +90,7 @@ class FlowTest : public ::testing::Test {
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
 
+        grit::registerUiTypes(engine.types());
         registerGameTypes(engine.types());
         engine.provide<grit::KeyValueStore>(store);
         engine.provide<grit::DataDirectory>(
@@ -121,7 +126,7 @@ class FlowTest : public ::testing::Test {
         menuMain = &make(e, "MainMenuPanel", &canvas);
         gunPanel = &make(e, "GunPanel", &canvas, false);
         menuLoading = &make(e, "LoadingPanel", &canvas, false);
-        coinText = &make(e, "CoinText", menuMain.get());
+        coinText = &makeText(e, "CoinText", menuMain.get());
         auto& menu = make(e, "MenuHandler").addComponent<MainMenuHandler>();
         menu.LoadingPanel = menuLoading;
         menu.GunPanel = gunPanel;
@@ -165,9 +170,9 @@ class FlowTest : public ::testing::Test {
         loadingPanel = &make(e, "LoadingPanel", &canvas, false);
         failPanel = &make(e, "FailPanel", &canvas, false);
         promptPanel = &make(e, "PromptPanel", &canvas);
-        widgets::setAlpha(promptPanel, 0);
+        promptPanel->addComponent<grit::CanvasGroup>().alpha = 0;
         promptPanel->addComponent<UI_Fade>();
-        promptText = &make(e, "PromptText", promptPanel.get());
+        promptText = &makeText(e, "PromptText", promptPanel.get());
         auto& ui = make(e, "UIManager").addComponent<UIManager>();
         ui.WinPanelActive = winPanel;
         ui.PausePanel = pausePanel;
@@ -180,6 +185,13 @@ class FlowTest : public ::testing::Test {
         auto& handler = make(e, "GamePlayHandler").addComponent<GamePlayHandler>();
         handler.Environment = environment;
         handler.Levels = std::move(infos);
+    }
+
+    /// An object with a text widget.
+    SceneObject& makeText(grit::Engine& e, const std::string& name, SceneObject* parent = nullptr) {
+        SceneObject& o = make(e, name, parent);
+        o.addComponent<grit::Text>();
+        return o;
     }
 
     /// Starts the run at the menu.

@@ -91,7 +91,7 @@ TEST_F(PromptsTest, CountdownTextIsMinutesAndSeconds) {
 
 TEST_F(PromptsTest, TheSceneTimerCountsDownAndStopsRedAtZero) {
     startLevel(0);
-    SceneObject& text = engine.createObject("TimerText");
+    SceneObject& text = makeText(engine, "TimerText");
     auto& timer = engine.createObject("Timer").addComponent<GamePlayTimer>();
     timer.TimerUI = &text;
     frames(1);
@@ -141,7 +141,7 @@ TEST_F(PromptsTest, TheHoldOutVolumeNeedsACarAndWinsOnceAtZero) {
     startLevel(0);
     SceneObject& holdOut = engine.createObject("HoldOutEnemies");
     holdOut.setActive(false);
-    SceneObject& timerText = engine.createObject("HoldOutTimer");
+    SceneObject& timerText = makeText(engine, "HoldOutTimer");
     auto& trigger = engine.createObject("HoldOut").addComponent<TriggerInstruction>();
     trigger.triggerInstruction = "Hold the line";
     trigger.missionObjects = &holdOut;
