@@ -521,7 +521,7 @@ void Animator::motionWeights(const MotionDef& m, std::vector<float>& w) const {
 }
 
 float Animator::stateLength(const StateDef& s) const {
-    std::vector<float> w;
+    std::vector<float>& w = lengthWeights_;
     motionWeights(s.motion, w);
     float len = 0;
     for (size_t i = 0; i < w.size(); ++i)

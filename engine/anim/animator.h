@@ -212,6 +212,7 @@ class Animator : public Component {
 
     PoseBuffer pose_, scratchA_, scratchB_, layerPose_;
     std::vector<float> weights_;
+    mutable std::vector<float> lengthWeights_;
     std::vector<PendingEvent> events_;
     std::vector<std::pair<std::string, float>> curves_;
 
