@@ -20,7 +20,7 @@ namespace grit {
 static_assert(sizeof(Vec3) == 3 * sizeof(float), "Detour reads Vec3 as float[3]");
 
 namespace {
-constexpr float kArriveEpsilon = 0.02f;
+constexpr float kArriveEpsilon = 0.05f;
 constexpr float kMovedEpsilonSq = 1e-8f;
 
 Vec3 toVec(const float* v) {
@@ -157,14 +157,16 @@ void NavAgent::writePosition(Vec3 p) {
 void NavAgent::syncParams(bool force) {
     if (!isOnNavMesh()) return;
     float maxSpeed = std::max(0.0f, std::isfinite(speed) ? speed : 0.0f);
-    if (autoBraking && hasDestination_ && !arrived_ && !stopped_) {
-        // Brake so the agent comes to rest at the stopping distance.
+    if (autoBraking && stoppingDistance > kArriveEpsilon && hasDestination_ && !arrived_ &&
+        !stopped_) {
+        // Brake so the agent comes to rest at the stopping distance (without one the crowd
+        // slows down on its own over the last two radii).
         bool reachesEnd = false;
         float left = cornerDistance(reachesEnd);
         if (reachesEnd) {
             float room = std::max(0.0f, left - std::max(stoppingDistance, 0.0f));
             float brake = std::sqrt(2.0f * std::max(acceleration, 0.1f) * room);
-            maxSpeed = std::min(maxSpeed, std::max(brake, 0.2f));
+            maxSpeed = std::min(maxSpeed, std::max(brake, 0.3f));
         }
     }
     int filter = world_->filterFor(areaMask);
@@ -209,6 +211,7 @@ float NavAgent::cornerDistance(bool& reachesEnd) const {
 
 void NavAgent::requestTarget() {
     if (!isOnNavMesh() || !targetPolygon_) return;
+    movedSinceRequest_ = false;
     world_->crowd_->requestMoveTarget(crowdIndex_, targetPolygon_, &target_.x);
 }
 
@@ -487,7 +490,12 @@ void NavAgent::afterCrowd(float dt) {
         reachesEnd = true;
         left = dtVdist2D(ag->npos, ag->corridor.getTarget());
     }
-    if (reachesEnd && left <= std::max(stoppingDistance, kArriveEpsilon)) {
+    // An end on the mesh border can be out of reach of the agent's circle: stalling within a
+    // radius of it counts as arriving too.
+    float speedNow = dtVlen(ag->vel);
+    if (speedNow > 0.3f) movedSinceRequest_ = true;
+    bool stalled = movedSinceRequest_ && left <= std::max(radius, 0.01f) && speedNow < 0.1f;
+    if (reachesEnd && (left <= std::max(stoppingDistance, kArriveEpsilon) || stalled)) {
         arrived_ = true;
         world_->crowd_->resetMoveTarget(crowdIndex_);
     }

@@ -99,6 +99,7 @@ class NavAgent : public Component {
     bool requestPending_ = false;  // destination waiting for the agent to reach the mesh
     bool stopped_ = false;
     bool arrived_ = false;
+    bool movedSinceRequest_ = false;
     bool endOffMesh_ = false;  // destination snapped farther than the end tolerance
     NavPathStatus status_ = NavPathStatus::Invalid;
     Vec3 destination_;

@@ -81,10 +81,14 @@ TEST_F(NavQuery, SampleSearchesASphereOfTheRadius) {
         bool found;
     };
     const Case cases[] = {
-        {{3, 0, 3}, 0.1f, true},        {{3, 1, 3}, 0.5f, false},         // a metre above the floor
-        {{3, 1, 3}, 1.5f, true},        {{20.2f, 0.8f, 0}, 1.0f, false},  // inside the search box,
-                                                                          // outside the sphere
-        {{20.2f, 0.0f, 0}, 1.0f, true}, {{3, 0, 3}, 0.0f, false},        {{3, 0, 3}, -1.0f, false},
+        {{3, 0, 3}, 0.1f, true},
+        {{3, 1, 3}, 0.5f, false},  // a metre above the floor
+        {{3, 1, 3}, 1.5f, true},
+        {{20.2f, 0.8f, 0}, 1.0f, false},  // inside the search box,
+                                          // outside the sphere
+        {{20.2f, 0.0f, 0}, 1.0f, true},
+        {{3, 0, 3}, 0.0f, false},
+        {{3, 0, 3}, -1.0f, false},
     };
     for (const Case& c : cases) {
         NavSample s = mesh().samplePosition(c.point, c.radius);

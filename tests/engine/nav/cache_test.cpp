@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "engine/core/log.h"
+#include "engine/nav/nav_hash.h"
+#include "engine/nav/nav_world.h"
+#include "tests/engine/nav/nav_fixture.h"
+
+using namespace grit;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Cache file layout the crafted cases poke at: header size at 12, input hash at 16, payload
+// checksum at 24; the first tile's record (16 bytes) follows the header.
+uint32_t headerBytes(const std::vector<uint8_t>& f) {
+    uint32_t n;
+    std::memcpy(&n, f.data() + 12, 4);
+    return n;
+}
+void resign(std::vector<uint8_t>& f) {
+    uint64_t hash;
+    std::memcpy(&hash, f.data() + 16, 8);
+    uint32_t h = headerBytes(f);
+    uint64_t sum = navHash64(f.data() + h, f.size() - h, hash);
+    std::memcpy(f.data() + 24, &sum, 8);
+}
+unsigned char* firstTile(std::vector<uint8_t>& f) {
+    return f.data() + headerBytes(f) + 16;
+}
+dtMeshHeader tileHeader(std::vector<uint8_t>& f) {
+    dtMeshHeader h;
+    std::memcpy(&h, firstTile(f), sizeof(h));
+    return h;
+}
+size_t polysOffset(const dtMeshHeader& h) {
+    return dtAlign4(sizeof(dtMeshHeader)) + dtAlign4(12 * h.vertCount);
+}
+
+class NavCache : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) /
+               ("gritline_navcache_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        config_.cacheDirectory = dir_.string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+    NavWorldConfig config_;
+};
+
+TEST_F(NavCache, SecondBuildLoadsTheSameMeshFromTheCache) {
+    NavBakeInput input = test::yardInput();
+    NavPath baked, loaded;
+    int polygons = 0;
+    std::string file;
+    {
+        NavWorld world(config_);
+        ASSERT_TRUE(world.build(input));
+        EXPECT_FALSE(world.lastBuild().fromCache);
+        file = world.lastBuild().cacheFile;
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_FALSE(fs::exists(file + ".tmp"));
+        polygons = world.mesh()->polygonCount();
+        world.mesh()->calculatePath({-15, 0, -15}, {0, 0, 10}, baked);
+    }
+    NavWorld world(config_);
+    LogCapture log;
+    ASSERT_TRUE(world.build(input));
+    EXPECT_TRUE(world.lastBuild().fromCache);
+    EXPECT_FALSE(world.lastBuild().cacheRejected);
+    EXPECT_FALSE(log.contains(LogLevel::Warning, ""));
+    EXPECT_EQ(world.mesh()->polygonCount(), polygons);
+    EXPECT_EQ(world.mesh()->inputHash(), input.hash());
+    world.mesh()->calculatePath({-15, 0, -15}, {0, 0, 10}, loaded);
+    EXPECT_EQ(loaded.status, baked.status);
+    EXPECT_EQ(loaded.corners, baked.corners);
+
+    // Other settings are another key: a fresh bake beside the first file.
+    input.settings.agentRadius = 0.6f;
+    ASSERT_TRUE(world.build(input));
+    EXPECT_FALSE(world.lastBuild().fromCache);
+    EXPECT_NE(world.lastBuild().cacheFile, file);
+}
+
+TEST_F(NavCache, DamagedFilesAreRejectedAndRebuilt) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", [](auto& f) { f.clear(); }, "shorter than its header"},
+        {"truncated", [](auto& f) { f.resize(f.size() / 2); }, "file size"},
+        {"magic", [](auto& f) { f[0] ^= 0xff; }, "not a navmesh cache"},
+        {"version", [](auto& f) { f[8] += 1; }, "version"},
+        {"other input", [](auto& f) { f[16] ^= 1; }, "other geometry"},
+        {"flipped tile byte", [](auto& f) { f[f.size() - 40] ^= 0x5a; }, "checksum"},
+        {"polygon vertex index past the tile",
+         [](auto& f) {
+             dtMeshHeader h = tileHeader(f);
+             auto* poly = reinterpret_cast<dtPoly*>(firstTile(f) + polysOffset(h));
+             poly->verts[1] = 0xfff0;
+             resign(f);
+         },
+         "polygon vertex index"},
+        {"tile bounds moved off its cell",
+         [](auto& f) {
+             dtMeshHeader h = tileHeader(f);
+             h.bmax[0] += 500;
+             std::memcpy(firstTile(f), &h, sizeof(h));
+             resign(f);
+         },
+         "tile bounds"},
+        {"tile counts inflated",
+         [](auto& f) {
+             dtMeshHeader h = tileHeader(f);
+             h.detailTriCount += 1000;
+             std::memcpy(firstTile(f), &h, sizeof(h));
+             resign(f);
+         },
+         "tile size does not match"},
+        {"detail triangles outside their mesh",
+         [](auto& f) {
+             dtMeshHeader h = tileHeader(f);
+             size_t at = polysOffset(h) + dtAlign4(sizeof(dtPoly) * h.polyCount) +
+                         dtAlign4(sizeof(dtLink) * h.maxLinkCount);
+             auto* d = reinterpret_cast<dtPolyDetail*>(firstTile(f) + at);
+             d->triBase = 1u << 30;
+             resign(f);
+         },
+         "detail mesh range"},
+    };
+    NavBakeInput input = test::yardInput();
+    std::string file;
+    {
+        NavWorld world(config_);
+        ASSERT_TRUE(world.build(input));
+        file = world.lastBuild().cacheFile;
+    }
+    const std::vector<uint8_t> good = readAll(file);
+    ASSERT_FALSE(good.empty());
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        c.damage(bad);
+        writeAll(file, bad);
+        NavWorld world(config_);
+        LogCapture log;
+        ASSERT_TRUE(world.build(input)) << c.name;
+        EXPECT_TRUE(world.lastBuild().cacheRejected) << c.name;
+        EXPECT_FALSE(world.lastBuild().fromCache) << c.name;
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "unusable")) << c.name;
+        EXPECT_TRUE(log.contains(LogLevel::Warning, c.reason))
+            << c.name << ": " << log.texts().front();
+        NavPath path;
+        EXPECT_EQ(world.mesh()->calculatePath({-15, 0, -15}, {0, 0, 10}, path),
+                  NavPathStatus::Complete)
+            << c.name;
+        EXPECT_EQ(readAll(file), good) << c.name << ": the rebuilt mesh is cached again";
+    }
+}
+
+TEST_F(NavCache, UnwritableCacheDirectoryOnlyWarns) {
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "blocker") << "x";
+    config_.cacheDirectory = (dir_ / "blocker").string();  // a file, not a directory
+    NavWorld world(config_);
+    LogCapture log;
+    EXPECT_TRUE(world.build(test::yardInput()));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "cache not written"));
+}
+
+}  // namespace
