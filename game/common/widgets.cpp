@@ -59,6 +59,15 @@ float alpha(const ObjectRef& group) {
     return g ? std::clamp(g->alpha, 0.0f, 1.0f) : 1.0f;
 }
 
+void setFill(const ObjectRef& image, float amount) {
+    if (auto* i = widgetOn<grit::Image>(image)) i->fillAmount = std::clamp(amount, 0.0f, 1.0f);
+}
+
+float fill(const ObjectRef& image) {
+    auto* i = widgetOn<grit::Image>(image);
+    return i ? i->fillAmount : 0.0f;
+}
+
 void setImageVisible(const ObjectRef& image, bool visible) {
     if (auto* i = widgetOn<grit::Image>(image)) i->visible = visible;
 }

@@ -25,6 +25,10 @@ grit::Color textColor(const ObjectRef& widget);
 void setAlpha(const ObjectRef& group, float alpha);
 float alpha(const ObjectRef& group);
 
+/// Fill fraction of a filled image, kept within 0..1.
+void setFill(const ObjectRef& image, float amount);
+float fill(const ObjectRef& image);
+
 /// Image visibility, apart from the object's active flag (a hidden button stays clickable).
 void setImageVisible(const ObjectRef& image, bool visible);
 bool imageVisible(const ObjectRef& image);

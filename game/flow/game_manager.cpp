@@ -20,6 +20,10 @@ void GameManager::onFirstFrame() {
     readStoredLevel();
 }
 
+void GameManager::onFrame() {
+    std::erase_if(EnemiesAlive, [](const grit::Ref<grit::SceneObject>& e) { return !e; });
+}
+
 void GameManager::readStoredLevel() {
     if (levelRead_) return;
     levelRead_ = true;

@@ -12,14 +12,18 @@ namespace game {
 class GameManager : public grit::Component {
   public:
     static inline grit::Ref<GameManager> Instance;
+    /// Before the scripts that count EnemiesAlive, so they never count a dead entry.
+    static constexpr int kExecutionOrder = -50;
 
-    /// Enemies spawned and not yet dead; kept across scene loads.
+    /// Enemies spawned and not yet dead; kept across scene loads, emptied of destroyed ones
+    /// every frame (enemies of an unloaded scene included).
     std::vector<grit::Ref<grit::SceneObject>> EnemiesAlive;
     /// Index of the level to play, read once per run from "Levels".
     int Level_Selected = 0;
 
     void onCreated() override;
     void onFirstFrame() override;
+    void onFrame() override;
 
     /// The live manager; a scene started without the menu gets one made on the spot.
     static GameManager& ensure(grit::Engine& engine);

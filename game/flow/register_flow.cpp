@@ -6,6 +6,7 @@
 #include "game/flow/countdowns.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_play_handler.h"
+#include "game/flow/loading_bar.h"
 #include "game/flow/main_menu_handler.h"
 #include "game/flow/objective_handler.h"
 #include "game/flow/ui_fade.h"
@@ -23,6 +24,7 @@ void registerFlowTypes(grit::TypeRegistry& types) {
     types.add<ObjectiveHandler>("ObjectiveHandler");
     types.add<GamePlayTimer>("GamePlayTimer");
     types.add<TriggerInstruction>("TriggerInstruction");
+    types.add<LoadingBar>("LoadingBar");
     types.add<AdsManager>("AdsManager");
 }
 

@@ -28,6 +28,7 @@
 #include "game/flow/countdowns.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_play_handler.h"
+#include "game/flow/loading_bar.h"
 #include "game/flow/main_menu_handler.h"
 #include "game/flow/objective_handler.h"
 #include "game/flow/progress/save_data.h"
@@ -79,7 +80,7 @@ class FlowTest : public ::testing::Test {
     ObjectRef environment, winPanel, pausePanel, loadingPanel, failPanel, promptText, promptPanel,
         secondHalf[5], firstTarget[5], autoInstantiate;
     // Objects of the last menu built.
-    ObjectRef menuLoading, menuMain, gunPanel, coinText;
+    ObjectRef menuLoading, menuLoadingFill, menuMain, gunPanel, coinText;
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -126,6 +127,9 @@ class FlowTest : public ::testing::Test {
         menuMain = &make(e, "MainMenuPanel", &canvas);
         gunPanel = &make(e, "GunPanel", &canvas, false);
         menuLoading = &make(e, "LoadingPanel", &canvas, false);
+        menuLoadingFill = &make(e, "LoadingFill", menuLoading.get());
+        menuLoadingFill->addComponent<grit::Image>().type = grit::Image::Type::Filled;
+        menuLoading->addComponent<LoadingBar>().fill = menuLoadingFill;
         coinText = &makeText(e, "CoinText", menuMain.get());
         auto& menu = make(e, "MenuHandler").addComponent<MainMenuHandler>();
         menu.LoadingPanel = menuLoading;

@@ -23,7 +23,9 @@ TEST_P(StoryMode, LoadsTheSceneOfTheStoredLevelAfterTheDelay) {
     MainMenuHandler::Instance->ClassicMode();
     EXPECT_TRUE(on(menuLoading));
 
-    run(2.9);
+    run(1.5);
+    EXPECT_NEAR(widgets::fill(menuLoadingFill), 0.5f, 0.02f);
+    run(1.4);
     EXPECT_EQ(engine.activeSceneName(), "MainMenu");
     run(0.2);
     EXPECT_EQ(engine.activeSceneName(), p.scene);
@@ -68,6 +70,8 @@ TEST_F(MenuFlowTest, ReturningToTheMenuKeepsTheOneManager) {
     SceneObject& enemy = engine.createObject("Enemy");
     enemy.keepAcrossLoads();
     manager->EnemiesAlive.push_back(&enemy);
+    // An enemy of the scene goes with it and must not be counted as alive afterwards.
+    manager->EnemiesAlive.push_back(&engine.createObject("SceneEnemy"));
     grit::Ref<MainMenuHandler> firstMenu = MainMenuHandler::Instance;
     SaveData* firstRecord = SaveData::Instance.get();
 
@@ -79,7 +83,8 @@ TEST_F(MenuFlowTest, ReturningToTheMenuKeepsTheOneManager) {
 
     EXPECT_TRUE(GameManager::Instance == manager);
     EXPECT_EQ(manager->Level_Selected, 2);
-    EXPECT_EQ(manager->EnemiesAlive.size(), 1u);
+    ASSERT_EQ(manager->EnemiesAlive.size(), 1u);
+    EXPECT_TRUE(manager->EnemiesAlive[0] == &enemy);
     std::vector<GameManager*> all;
     engine.findAll(all, true);
     EXPECT_EQ(all.size(), 1u);  // the menu's copy removed itself
