@@ -1,0 +1,163 @@
+#pragma once
+// Bullet-side state of the world. Included by the physics sources (and benchmarks) only: game
+// code never sees Bullet types.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/transform.h"
+#include "engine/physics/physics_world.h"
+
+namespace grit::physics_detail {
+
+inline btVector3 bt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion bt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 vec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quat quat(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+// btCollisionObject::getUserIndex2() tells which state the user pointer holds.
+enum ObjectKind : int { kForeign = -1, kBodyObject = 1, kColliderObject = 2 };
+// btCollisionObject::getUserIndex() flags, read by the pair filter and queries.
+enum ObjectFlags : int { kHasBody = 1, kDynamic = 2, kTrigger = 4 };
+
+struct BodyState;
+
+/// Size of a collider's primitive after the object's scale.
+struct ShapeDims {
+    Vec3 half;  // box
+    float radius = 0;
+    float height = 0;  // capsule, caps included
+};
+
+struct ColliderState {
+    Collider* collider = nullptr;
+    uint64_t id = 0;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::unique_ptr<btCollisionObject> object;  // when standalone (static, trigger or mesh)
+    BodyState* body = nullptr;                  // moves with this body (member or trigger)
+    int childIndex = -1;
+    bool dirty = false;
+    bool valid = false;
+    bool inWorld = false;
+    bool warnedPose = false;
+    uint32_t poseVersion = 0;
+    int layer = -1;
+    Vec3 scale{1, 1, 1};
+};
+
+struct BodyState {
+    Body* body = nullptr;
+    uint64_t id = 0;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    std::vector<ColliderState*> members;   // solid colliders; index = compound child index
+    std::vector<ColliderState*> triggers;  // trigger colliders moving with the body
+    PhysicsMaterial material;
+    Vec3 comScaled;  // centre of mass offset in the object's axes, scale applied
+    Vec3 scale{1, 1, 1};
+    bool dirty = false;
+    bool inWorld = false;
+    bool warnedPose = false;
+    uint32_t poseVersion = 0;
+    int layer = -1;
+};
+
+struct PairState {
+    Ref<Collider> a, b;  // a has the lower component id
+    uint64_t idA = 0, idB = 0;
+    bool trigger = false;
+    bool injected = false;
+    uint64_t step = 0;
+};
+
+/// Pairs of colliders worth testing: layers agree, not parts of one body, at least one moves.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct ContactRecord {
+    ColliderState* a = nullptr;  // lower component id
+    ColliderState* b = nullptr;
+    ContactPoint point;  // normal towards a
+    Vec3 impulseOnA;
+};
+
+enum class EventKind : uint8_t {
+    TriggerEnter,
+    TriggerStay,
+    TriggerExit,
+    CollisionEnter,
+    CollisionStay
+};
+
+struct PendingEvent {
+    EventKind kind;
+    Ref<Collider> a, b;
+    uint64_t idA = 0, idB = 0, objA = 0, objB = 0;
+    size_t firstContact = 0, contactCount = 0;
+    Vec3 relativeVelocity;  // a minus b
+    Vec3 impulseOnA;
+};
+
+struct WorldImpl {
+    WorldImpl();
+    ~WorldImpl();
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+
+    std::unordered_map<const Collider*, std::unique_ptr<ColliderState>> colliders;
+    std::unordered_map<const Body*, std::unique_ptr<BodyState>> bodies;
+    std::vector<BodyState*> bodyList;        // bodies in the world
+    std::vector<ColliderState*> standalone;  // standalone colliders in the world
+    std::vector<ColliderState*> dirtyColliders;
+    std::vector<BodyState*> dirtyBodies;
+    std::vector<WheelCollider*> wheels;  // by component id
+    std::map<std::pair<uint64_t, uint64_t>, PairState> pairs;
+    std::vector<ContactRecord> contacts;
+    std::vector<PendingEvent> events;
+    std::vector<ContactPoint> eventContacts;
+    std::vector<ContactPoint> flipped;
+    // Query scratch, reused so queries do not allocate once warm.
+    struct RayHitScratch {
+        float fraction;
+        ColliderState* collider;
+        btVector3 normal;
+    };
+    std::vector<RayHitScratch> hitScratch;
+    std::vector<RaycastHit> rayScratch;
+    std::vector<ColliderState*> overlapScratch;
+    uint64_t stepIndex = 0;
+    bool structureDirty = false;
+    bool delivering = false;
+};
+
+/// Trigger exit to both sides (the lower object id first).
+void deliverTriggerExitBoth(Collider& a, Collider& b);
+/// The collider a manifold point or query hit refers to (a compound child by index).
+ColliderState* resolveCollider(const btCollisionObject* o, int index);
+
+/// Bullet world under a PhysicsWorld, for benchmarks that compare against plain Bullet calls.
+inline btDiscreteDynamicsWorld& bulletWorld(PhysicsWorld& w) {
+    return w.impl().world;
+}
+
+}  // namespace grit::physics_detail

@@ -1,0 +1,350 @@
+// Ray, line, sphere-cast and overlap queries. Results are ordered by distance, then object id,
+// then collider id, so equal runs give equal answers.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics_internal.h"
+
+namespace grit {
+
+using namespace physics_detail;
+
+namespace {
+
+struct QueryFilter {
+    uint32_t mask = kAllLayers;
+    bool triggers = false;
+    const BodyState* skip = nullptr;
+
+    bool acceptProxy(const btBroadphaseProxy* p) const {
+        auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        int kind = o->getUserIndex2();
+        if (kind == kForeign) return false;
+        if (!triggers && (o->getUserIndex() & kTrigger)) return false;
+        if (kind == kBodyObject) {
+            auto* b = static_cast<const BodyState*>(o->getUserPointer());
+            if (b == skip) return false;
+            if (b->compound) return true;  // children are checked one by one
+        } else if (skip && static_cast<const ColliderState*>(o->getUserPointer())->body == skip) {
+            return false;
+        }
+        return (static_cast<uint32_t>(p->m_collisionFilterGroup) & mask) != 0;
+    }
+    bool acceptCollider(const ColliderState* s) const {
+        if (!s) return false;
+        return ((1u << s->collider->object().layer()) & mask) != 0;
+    }
+};
+
+bool better(float f, const ColliderState* s, float bestF, const ColliderState* best) {
+    if (!best) return true;
+    if (f != bestF) return f < bestF;
+    uint64_t o = s->collider->object().id(), bo = best->collider->object().id();
+    if (o != bo) return o < bo;
+    return s->id < best->id;
+}
+
+// Lets later hits at the same fraction through, so ties go to the lower object id.
+btScalar tieSlack(float f) {
+    return std::min(1.0f, f + 1e-6f);
+}
+
+int childIndexOf(const btCollisionWorld::LocalShapeInfo* info) {
+    return info ? info->m_triangleIndex : -1;
+}
+
+struct ClosestRay : btCollisionWorld::RayResultCallback {
+    QueryFilter filter;
+    Vec3 origin;
+    ColliderState* best = nullptr;
+    float bestFraction = 2;
+    btVector3 bestNormal;
+
+    bool needsCollision(btBroadphaseProxy* p) const override { return filter.acceptProxy(p); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        ColliderState* s = resolveCollider(r.m_collisionObject, childIndexOf(r.m_localShapeInfo));
+        if (!filter.acceptCollider(s) || s->collider->containsPoint(origin))
+            return m_closestHitFraction;
+        if (better(r.m_hitFraction, s, bestFraction, best)) {
+            best = s;
+            bestFraction = r.m_hitFraction;
+            bestNormal = normalInWorld ? r.m_hitNormalLocal
+                                       : r.m_collisionObject->getWorldTransform().getBasis() *
+                                             r.m_hitNormalLocal;
+            m_collisionObject = r.m_collisionObject;
+            m_closestHitFraction = tieSlack(bestFraction);
+        }
+        return m_closestHitFraction;
+    }
+};
+
+struct AllRays : btCollisionWorld::RayResultCallback {
+    QueryFilter filter;
+    Vec3 origin;
+    std::vector<WorldImpl::RayHitScratch>* hits = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* p) const override { return filter.acceptProxy(p); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        ColliderState* s = resolveCollider(r.m_collisionObject, childIndexOf(r.m_localShapeInfo));
+        if (!filter.acceptCollider(s) || s->collider->containsPoint(origin)) return 1;
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() *
+                                          r.m_hitNormalLocal;
+        for (auto& h : *hits)
+            if (h.collider == s) {  // a mesh hit on several triangles: keep the nearest
+                if (r.m_hitFraction < h.fraction) {
+                    h.fraction = r.m_hitFraction;
+                    h.normal = n;
+                }
+                return 1;
+            }
+        hits->push_back({r.m_hitFraction, s, n});
+        m_collisionObject = r.m_collisionObject;
+        return 1;
+    }
+};
+
+struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
+    QueryFilter filter;
+    Vec3 origin;
+    float minFraction = 0;
+    ColliderState* best = nullptr;
+    float bestFraction = 2;
+    btVector3 bestNormal, bestPoint;
+
+    bool needsCollision(btBroadphaseProxy* p) const override { return filter.acceptProxy(p); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        ColliderState* s =
+            resolveCollider(r.m_hitCollisionObject, childIndexOf(r.m_localShapeInfo));
+        // Shapes the sphere already overlaps at the start are not hits.
+        if (!filter.acceptCollider(s) || r.m_hitFraction <= minFraction ||
+            s->collider->containsPoint(origin))
+            return m_closestHitFraction;
+        if (better(r.m_hitFraction, s, bestFraction, best)) {
+            best = s;
+            bestFraction = r.m_hitFraction;
+            bestNormal = normalInWorld ? r.m_hitNormalLocal
+                                       : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                             r.m_hitNormalLocal;
+            bestPoint = r.m_hitPointLocal;
+            m_closestHitFraction = tieSlack(bestFraction);
+        }
+        return m_closestHitFraction;
+    }
+};
+
+struct Overlaps : btCollisionWorld::ContactResultCallback {
+    QueryFilter filter;
+    const btCollisionObject* query = nullptr;
+    std::vector<ColliderState*>* found = nullptr;
+    bool stopAtFirst = false;
+
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        if (stopAtFirst && !found->empty()) return false;
+        return filter.acceptProxy(p);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        if (cp.getDistance() > 0) return 0;
+        bool firstIsQuery = w0->getCollisionObject() == query;
+        const btCollisionObject* other =
+            firstIsQuery ? w1->getCollisionObject() : w0->getCollisionObject();
+        ColliderState* s = resolveCollider(other, firstIsQuery ? i1 : i0);
+        if (!filter.acceptCollider(s)) return 0;
+        if (std::find(found->begin(), found->end(), s) == found->end()) found->push_back(s);
+        return 0;
+    }
+};
+
+void fillHit(RaycastHit& hit, ColliderState* s, Vec3 point, Vec3 normal, float distance) {
+    hit.point = point;
+    hit.normal = normal.normalized();
+    hit.distance = distance;
+    hit.collider = s->collider;
+    hit.object = &s->collider->object();
+    hit.body = s->body ? s->body->body : nullptr;
+}
+
+bool validRay(Vec3 origin, Vec3& dir, float& maxDistance) {
+    if (!origin.isFinite() || !dir.isFinite() || std::isnan(maxDistance) || maxDistance <= 0)
+        return false;
+    dir = dir.normalized();
+    if (dir.lengthSquared() == 0) return false;
+    maxDistance = std::min(maxDistance, 1e6f);  // "infinite" rays end far beyond any scene
+    return true;
+}
+
+int writeOverlaps(std::vector<ColliderState*>& found, std::span<Ref<Collider>> out) {
+    std::sort(found.begin(), found.end(), [](const ColliderState* a, const ColliderState* b) {
+        uint64_t oa = a->collider->object().id(), ob = b->collider->object().id();
+        return oa != ob ? oa < ob : a->id < b->id;
+    });
+    size_t n = std::min(found.size(), out.size());
+    for (size_t i = 0; i < n; ++i)
+        out[i] = found[i]->collider;
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+bool PhysicsWorld::hitsTriggers(QueryTriggers t) const {
+    return t == QueryTriggers::UseWorldDefault ? settings_.queriesHitTriggers
+                                               : t == QueryTriggers::Collide;
+}
+
+bool PhysicsWorld::castRay(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit& hit,
+                           uint32_t layerMask, bool hitTriggers, const BodyState* skip) {
+    hit = {};
+    if (!validRay(origin, dir, maxDistance)) return false;
+    Vec3 to = origin + dir * maxDistance;
+    ClosestRay cb;
+    cb.filter = {layerMask, hitTriggers, skip};
+    cb.origin = origin;
+    cb.m_collisionFilterGroup = -1;
+    cb.m_collisionFilterMask = -1;
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    impl_->world.rayTest(bt(origin), bt(to), cb);
+    if (!cb.best) return false;
+    fillHit(hit, cb.best, origin + dir * (cb.bestFraction * maxDistance), vec(cb.bestNormal),
+            cb.bestFraction * maxDistance);
+    return true;
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,
+                           uint32_t layerMask, QueryTriggers triggers) {
+    syncTransforms();
+    return castRay(origin, direction, maxDistance, hit, layerMask, hitsTriggers(triggers), nullptr);
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                           QueryTriggers triggers) {
+    RaycastHit hit;
+    return raycast(origin, direction, maxDistance, hit, layerMask, triggers);
+}
+
+int PhysicsWorld::raycastAll(Vec3 origin, Vec3 dir, float maxDistance, std::span<RaycastHit> hits,
+                             uint32_t layerMask, QueryTriggers triggers) {
+    syncTransforms();
+    if (!validRay(origin, dir, maxDistance)) return 0;
+    auto& scratch = impl_->hitScratch;
+    scratch.clear();
+    AllRays cb;
+    cb.filter = {layerMask, hitsTriggers(triggers), nullptr};
+    cb.origin = origin;
+    cb.hits = &scratch;
+    cb.m_collisionFilterGroup = -1;
+    cb.m_collisionFilterMask = -1;
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    impl_->world.rayTest(bt(origin), bt(origin + dir * maxDistance), cb);
+    auto& results = impl_->rayScratch;
+    results.clear();
+    for (const auto& s : scratch) {
+        RaycastHit h;
+        float d = s.fraction * maxDistance;
+        fillHit(h, s.collider, origin + dir * d, vec(s.normal), d);
+        results.push_back(h);
+    }
+    std::sort(results.begin(), results.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        uint64_t oa = a.object->id(), ob = b.object->id();
+        if (oa != ob) return oa < ob;
+        return a.collider->id() < b.collider->id();
+    });
+    size_t n = std::min(results.size(), hits.size());
+    std::copy_n(results.begin(), n, hits.begin());
+    return static_cast<int>(n);
+}
+
+bool PhysicsWorld::linecast(Vec3 from, Vec3 to, RaycastHit& hit, uint32_t layerMask,
+                            QueryTriggers triggers) {
+    hit = {};
+    Vec3 d = to - from;
+    float len = d.length();
+    if (!(len > 0)) return false;
+    return raycast(from, d / len, len, hit, layerMask, triggers);
+}
+
+bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance,
+                              RaycastHit& hit, uint32_t layerMask, QueryTriggers triggers) {
+    hit = {};
+    syncTransforms();
+    if (!std::isfinite(radius) || radius <= 0) {
+        log::warning("Physics: sphere cast with a radius that is not positive");
+        return false;
+    }
+    if (!validRay(origin, dir, maxDistance)) return false;
+    btSphereShape sphere(radius);
+    Vec3 to = origin + dir * maxDistance;
+    ClosestSweep cb;
+    cb.filter = {layerMask, hitsTriggers(triggers), nullptr};
+    cb.origin = origin;
+    cb.minFraction = 1e-5f / maxDistance;
+    cb.m_collisionFilterGroup = -1;
+    cb.m_collisionFilterMask = -1;
+    btTransform a(btQuaternion::getIdentity(), bt(origin));
+    btTransform b(btQuaternion::getIdentity(), bt(to));
+    impl_->world.convexSweepTest(&sphere, a, b, cb, 0);
+    if (!cb.best) return false;
+    fillHit(hit, cb.best, vec(cb.bestPoint), vec(cb.bestNormal), cb.bestFraction * maxDistance);
+    return true;
+}
+
+int PhysicsWorld::overlapSphere(Vec3 center, float radius, std::span<Ref<Collider>> out,
+                                uint32_t layerMask, QueryTriggers triggers) {
+    syncTransforms();
+    if (!center.isFinite() || !std::isfinite(radius) || radius <= 0) return 0;
+    btSphereShape sphere(radius);
+    btCollisionObject query;
+    query.setCollisionShape(&sphere);
+    query.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
+    auto& found = impl_->overlapScratch;
+    found.clear();
+    Overlaps cb;
+    cb.filter = {layerMask, hitsTriggers(triggers), nullptr};
+    cb.query = &query;
+    cb.found = &found;
+    cb.m_collisionFilterGroup = -1;
+    cb.m_collisionFilterMask = -1;
+    impl_->world.contactTest(&query, cb);
+    return writeOverlaps(found, out);
+}
+
+int PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
+                             std::span<Ref<Collider>> out, uint32_t layerMask,
+                             QueryTriggers triggers) {
+    syncTransforms();
+    if (!center.isFinite() || !halfExtents.isFinite() || !rotation.isFinite()) return 0;
+    if (halfExtents.x <= 0 || halfExtents.y <= 0 || halfExtents.z <= 0) return 0;
+    btBoxShape box(bt(halfExtents));
+    btCollisionObject query;
+    query.setCollisionShape(&box);
+    query.setWorldTransform(btTransform(bt(rotation.normalized()), bt(center)));
+    auto& found = impl_->overlapScratch;
+    found.clear();
+    Overlaps cb;
+    cb.filter = {layerMask, hitsTriggers(triggers), nullptr};
+    cb.query = &query;
+    cb.found = &found;
+    cb.m_collisionFilterGroup = -1;
+    cb.m_collisionFilterMask = -1;
+    impl_->world.contactTest(&query, cb);
+    return writeOverlaps(found, out);
+}
+
+bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t layerMask,
+                            QueryTriggers triggers) {
+    Ref<Collider> one[1];
+    return overlapBox(center, halfExtents, rotation, one, layerMask, triggers) > 0;
+}
+
+bool PhysicsWorld::checkSphere(Vec3 center, float radius, uint32_t layerMask,
+                               QueryTriggers triggers) {
+    Ref<Collider> one[1];
+    return overlapSphere(center, radius, one, layerMask, triggers) > 0;
+}
+
+}  // namespace grit
