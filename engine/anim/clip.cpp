@@ -22,8 +22,9 @@ size_t locate(const Times& times, float t, float& frac) {
     return i;
 }
 
-float roundTo(float v, float step) {
-    return std::round(v / step) * step;
+// Decimal rounding in double, so the file shows 2.3 and not 2.299999952316284.
+double roundTo(float v, double scale) {
+    return std::round(static_cast<double>(v) * scale) / scale + 0.0;
 }
 
 bool fail(std::string& error, const std::string& where, const std::string& what) {
@@ -289,7 +290,7 @@ std::shared_ptr<Clip> parseClip(const nlohmann::json& j, const std::string& asse
 
 nlohmann::json clipToJson(const Clip& clip) {
     using nlohmann::json;
-    auto r = [](float v) { return roundTo(v, 0.0001f); };
+    auto r = [](float v) { return roundTo(v, 10000.0); };
     json j;
     j["format"] = "gritline-clip";
     j["name"] = clip.name;
@@ -304,7 +305,7 @@ nlohmann::json clipToJson(const Clip& clip) {
             t["times"].push_back(r(track.times[i]));
             Vec3 e = track.values[i].eulerAngles();
             // Small signed angles read better than 359.
-            auto s = [&](float a) { return roundTo(a > 180 ? a - 360 : a, 0.01f); };
+            auto s = [&](float a) { return roundTo(a > 180 ? a - 360 : a, 100.0); };
             t["euler"].push_back({s(e.x), s(e.y), s(e.z)});
         }
         bones[humanoidBoneName(bone)] = t;
@@ -326,7 +327,7 @@ nlohmann::json clipToJson(const Clip& clip) {
         if (!clip.rootYaw.values.empty()) {
             t["yaw"] = json::array();
             for (float y : clip.rootYaw.values)
-                t["yaw"].push_back(roundTo(y, 0.01f));
+                t["yaw"].push_back(roundTo(y, 100.0));
         }
         j["root"] = t;
     }

@@ -6,6 +6,9 @@
 #include <iostream>
 
 #include "engine/anim/animation_system.h"
+#include "engine/anim/animator.h"
+#include "engine/assets/scene_file.h"
+#include "engine/core/engine.h"
 #include "tools/animgen/clip_builder.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +52,28 @@ int main(int argc, char** argv) {
         ++written;
     }
 
-    // Read back through the engine's own loader.
+    std::vector<std::pair<std::string, std::string>> templates;
+    for (const animgen::CharacterLook& look : animgen::characterLooks()) {
+        std::string text = animgen::characterTemplate(look).dump(1) + "\n";
+        if (!writeFile(root / look.file, text)) {
+            std::cerr << "animgen: cannot write " << look.file << "\n";
+            return 1;
+        }
+        templates.emplace_back(look.file, text);
+        ++written;
+    }
+
+    // Read back through the engine's own loaders.
+    grit::Engine engine;
+    grit::AnimationSystem::registerTypes(engine);
+    for (const auto& [path, text] : templates) {
+        std::string error;
+        auto desc = grit::parseSceneText(text, path, engine.types(), {}, error, true);
+        if (!desc) {
+            std::cerr << "animgen: " << error << "\n";
+            return 1;
+        }
+    }
     grit::AnimationLibrary library(grit::contentFileReader(root.string()));
     for (const auto& [path, text] : controllers) {
         std::string error;

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/anim/clip.h"
+#include "engine/math/color.h"
 
 namespace animgen {
 
@@ -126,6 +128,19 @@ void addPlayerClips(ClipSet& set);
 void addEnemyClips(ClipSet& set);
 /// Controller files by content path.
 std::map<std::string, std::string> buildControllers();
+
+/// How one character looks: its template file, size, colours, controller.
+struct CharacterLook {
+    std::string file, name, tag, controller;
+    float height = 1.8f;
+    float bulk = 1.0f;  // widens clothes (torso, limbs)
+    grit::Color shirt, pants, skin, shoes, trim;
+    /// The drawing component of a body part ("box" or "capsule", colour); none leaves the
+    /// parts as bare transforms.
+    std::function<nlohmann::json(const std::string& shape, grit::Color color)> partComponent;
+};
+std::vector<CharacterLook> characterLooks();
+nlohmann::json characterTemplate(const CharacterLook& look);
 
 /// Mirrors a pose left to right (bones swap sides; y and z turns change sign).
 Pose mirror(const Pose& p);
