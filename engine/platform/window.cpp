@@ -147,7 +147,9 @@ void Window::pollEvents(std::vector<input::InputEvent>& out) {
             }
             case SDL_TEXTINPUT: {
                 InputEvent t = InputEvent::of(EventType::Text);
-                std::strncpy(t.text, e.text.text, sizeof(t.text) - 1);
+                size_t n = strnlen(e.text.text, sizeof(t.text) - 1);
+                std::memcpy(t.text, e.text.text, n);
+                t.text[n] = '\0';
                 out.push_back(t);
                 break;
             }
