@@ -29,15 +29,15 @@ NavBakeInput makeNavTown(uint64_t seed, float size) {
                 float lz = z0 + (lot / 2) * block * 0.5f + block * 0.25f;
                 float kind = rng.value();
                 if (kind < 0.6f) {
-                    float hx = rng.range(2.5f, block * 0.22f), hz = rng.range(2.5f, block * 0.22f);
+                    float hx = rng.range(2.0f, block * 0.18f), hz = rng.range(2.0f, block * 0.18f);
                     float h = rng.range(4.0f, 24.0f);
                     float yaw = rng.value() < 0.25f ? rng.range(-20.0f, 20.0f) : 0.0f;
                     in.addBox({lx, 0.15f + h * 0.5f, lz}, {hx, h * 0.5f, hz},
                               Quat::euler(0, yaw, 0), NavArea::NotWalkable);
                 } else if (kind < 0.85f) {
-                    int crates = rng.range(2, 6);
+                    int crates = rng.range(1, 4);
                     for (int i = 0; i < crates; ++i) {
-                        float px = lx + rng.range(-3.0f, 3.0f), pz = lz + rng.range(-3.0f, 3.0f);
+                        float px = lx + rng.range(-3.5f, 3.5f), pz = lz + rng.range(-1.5f, 3.5f);
                         in.addBox({px, 0.15f + 0.5f, pz}, {0.5f, 0.5f, 0.5f},
                                   Quat::euler(0, rng.range(0.0f, 90.0f), 0), NavArea::NotWalkable);
                     }
