@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
 #include "game/common/scene_names.h"
 #include "game/common/widgets.h"
 #include "game/flow/objective_handler.h"
@@ -64,6 +65,10 @@ grit::Sequence GamePlayTimer::Step() {
 }
 
 // ---------------------------------------------------------------- TriggerInstruction
+
+void TriggerInstruction::onTriggerEnter(grit::Collider& other) {
+    entered(other.object());
+}
 
 void TriggerInstruction::entered(grit::SceneObject& other) {
     if (other.compareTag(tags::Player)) {

@@ -55,6 +55,7 @@ class TriggerInstruction : public grit::Component {
     bool isGameWin = false;
 
     void onFrame() override;
+    void onTriggerEnter(grit::Collider& other) override;
     /// What entering the volume does, by the entering object's tag.
     void entered(grit::SceneObject& other);
     bool triggered() const { return IsTriggered; }

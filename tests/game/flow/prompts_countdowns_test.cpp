@@ -1,4 +1,5 @@
 // The typed instruction, prompts that fade in and out, and the mm:ss countdowns.
+#include "engine/physics/physics_world.h"
 #include "tests/game/flow/flow_fixture.h"
 
 namespace game::test {
@@ -138,11 +139,15 @@ TEST_F(PromptsTest, ACountdownOffTheWholeSecondStillEndsAtZero) {
 }
 
 TEST_F(PromptsTest, TheHoldOutVolumeNeedsACarAndWinsOnceAtZero) {
+    grit::PhysicsWorld& world = grit::installPhysics(engine);
     startLevel(0);
     SceneObject& holdOut = engine.createObject("HoldOutEnemies");
     holdOut.setActive(false);
     SceneObject& timerText = makeText(engine, "HoldOutTimer");
-    auto& trigger = engine.createObject("HoldOut").addComponent<TriggerInstruction>();
+    SceneObject& volume = engine.createObject("HoldOut");
+    auto& zone = volume.addComponent<grit::BoxCollider>();
+    zone.setTrigger(true);
+    auto& trigger = volume.addComponent<TriggerInstruction>();
     trigger.triggerInstruction = "Hold the line";
     trigger.missionObjects = &holdOut;
     trigger.TimerUI = &timerText;
@@ -150,23 +155,25 @@ TEST_F(PromptsTest, TheHoldOutVolumeNeedsACarAndWinsOnceAtZero) {
     run(4);
     EXPECT_EQ(trigger.finalcountdown, 3);  // the manager's flag holds it until a car arrives
 
-    SceneObject& player = tagged("Player", "Player");
+    auto& player = tagged("Player", "Player").addComponent<grit::BoxCollider>();
     for (int i = 0; i < 2; ++i) {
         widgets::setText(promptText, "");
-        trigger.entered(player);
+        world.injectTriggerEnter(zone, player);
         EXPECT_EQ(widgets::text(promptText), "PickUp Vehicle First");
+        world.injectTriggerExit(zone, player);
     }
     run(2);
     EXPECT_EQ(trigger.finalcountdown, 3);
     EXPECT_FALSE(on(&holdOut));
 
-    SceneObject& car = tagged("Car", "Car");
-    trigger.entered(car);
+    auto& car = tagged("Car", "Car").addComponent<grit::BoxCollider>();
+    world.injectTriggerEnter(zone, car);
     EXPECT_EQ(widgets::text(promptText), "Hold the line");
     EXPECT_TRUE(on(&holdOut));
     EXPECT_TRUE(trigger.triggered());
     widgets::setText(promptText, "");
-    trigger.entered(car);  // a second entry does nothing
+    world.injectTriggerExit(zone, car);
+    world.injectTriggerEnter(zone, car);  // a second entry does nothing
     EXPECT_EQ(widgets::text(promptText), "");
 
     const int before = coins();
