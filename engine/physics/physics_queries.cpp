@@ -57,56 +57,226 @@ int childIndexOf(const btCollisionWorld::LocalShapeInfo* info) {
     return info ? info->m_triangleIndex : -1;
 }
 
-struct ClosestRay : btCollisionWorld::RayResultCallback {
-    QueryFilter filter;
-    Vec3 origin;
-    ColliderState* best = nullptr;
-    float bestFraction = 2;
-    btVector3 bestNormal;
-
-    bool needsCollision(btBroadphaseProxy* p) const override { return filter.acceptProxy(p); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        ColliderState* s = resolveCollider(r.m_collisionObject, childIndexOf(r.m_localShapeInfo));
-        if (!filter.acceptCollider(s) || s->collider->containsPoint(origin))
-            return m_closestHitFraction;
-        if (better(r.m_hitFraction, s, bestFraction, best)) {
-            best = s;
-            bestFraction = r.m_hitFraction;
-            bestNormal = normalInWorld ? r.m_hitNormalLocal
-                                       : r.m_collisionObject->getWorldTransform().getBasis() *
-                                             r.m_hitNormalLocal;
-            m_collisionObject = r.m_collisionObject;
-            m_closestHitFraction = tieSlack(bestFraction);
+// Exact ray tests against our primitives, in the shape's frame (scale is baked into the size).
+// A ray starting inside (or on) a shape does not hit it.
+bool rayBox(const btVector3& o, const btVector3& d, const btVector3& h, float& t, btVector3& n) {
+    float tmin = -BT_LARGE_FLOAT, tmax = BT_LARGE_FLOAT;
+    int axis = -1;
+    float sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (std::fabs(o[i]) > h[i]) return false;
+            continue;
         }
+        float inv = 1.0f / d[i];
+        float t1 = (-h[i] - o[i]) * inv, t2 = (h[i] - o[i]) * inv;
+        float s = -1;  // entering through the −h face
+        if (t1 > t2) {
+            std::swap(t1, t2);
+            s = 1;
+        }
+        if (t1 > tmin) {
+            tmin = t1;
+            axis = i;
+            sign = s;
+        }
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    if (axis < 0 || tmin <= 0) return false;
+    t = tmin;
+    n = btVector3(0, 0, 0);
+    n[axis] = sign;
+    return true;
+}
+
+bool raySphere(const btVector3& o, const btVector3& d, float r, float& t, btVector3& n) {
+    float b = o.dot(d), c = o.length2() - r * r;
+    if (c <= 0) return false;
+    float disc = b * b - c;
+    if (disc < 0) return false;
+    t = -b - std::sqrt(disc);
+    if (t < 0) return false;
+    n = (o + d * t) / r;
+    return true;
+}
+
+bool rayCapsule(const btVector3& o, const btVector3& d, float r, float hh, float& t, btVector3& n) {
+    float y = std::clamp(o.y(), -hh, hh);
+    if ((o - btVector3(0, y, 0)).length2() <= r * r) return false;
+    bool found = false;
+    float a = d.x() * d.x() + d.z() * d.z();
+    if (a > 1e-12f) {
+        float b = o.x() * d.x() + o.z() * d.z();
+        float c = o.x() * o.x() + o.z() * o.z() - r * r;
+        float disc = b * b - a * c;
+        if (disc >= 0) {
+            float tc = (-b - std::sqrt(disc)) / a;
+            btVector3 p = o + d * tc;
+            if (tc >= 0 && std::fabs(p.y()) <= hh) {
+                t = tc;
+                n = btVector3(p.x(), 0, p.z()) / r;
+                found = true;
+            }
+        }
+    }
+    for (float cap : {hh, -hh}) {
+        btVector3 oc = o - btVector3(0, cap, 0);
+        float tc;
+        btVector3 nc;
+        if (raySphere(oc, d, r, tc, nc) && (!found || tc < t)) {
+            float py = o.y() + d.y() * tc;
+            if ((cap > 0 && py >= hh) || (cap < 0 && py <= -hh)) {
+                t = tc;
+                n = nc;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+/// Ray against one convex child shape placed at `xf`; false for shapes it cannot test exactly.
+bool rayPrimitive(const btCollisionShape* shape, const btTransform& xf, const btVector3& from,
+                  const btVector3& dir, float& t, btVector3& n, bool& handled) {
+    handled = true;
+    btVector3 o = xf.invXform(from);
+    btVector3 d = xf.getBasis().transpose() * dir;
+    bool hit = false;
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            hit = rayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t,
+                         n);
+            break;
+        case SPHERE_SHAPE_PROXYTYPE:
+            hit = raySphere(o, d, static_cast<const btSphereShape*>(shape)->getRadius(), t, n);
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* c = static_cast<const btCapsuleShape*>(shape);
+            hit = rayCapsule(o, d, c->getRadius(), c->getHalfHeight(), t, n);
+            break;
+        }
+        default:
+            handled = false;
+            return false;
+    }
+    if (hit) n = xf.getBasis() * n;
+    return hit;
+}
+
+/// Walks the broadphase along a ray and hands every exact hit to `Sink`.
+template <class Sink>
+struct RayWalk : btBroadphaseRayCallback {
+    QueryFilter filter;
+    btVector3 from, to, dir;
+    float length = 0;
+    Vec3 origin;
+    Sink* sink = nullptr;
+    btCollisionWorld::RayResultCallback* meshCallback = nullptr;
+
+    void begin() {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!filter.acceptProxy(proxy)) return true;
+        auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = co->getCollisionShape();
+        const btTransform& xf = co->getWorldTransform();
+        float t;
+        btVector3 n;
+        bool handled;
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                ColliderState* s = resolveCollider(co, i);
+                if (!filter.acceptCollider(s)) continue;
+                if (rayPrimitive(compound->getChildShape(i), xf * compound->getChildTransform(i),
+                                 from, dir, t, n, handled) &&
+                    t <= length)
+                    sink->add(s, t, n);
+            }
+            return true;
+        }
+        ColliderState* s = resolveCollider(co, -1);
+        if (!filter.acceptCollider(s)) return true;
+        if (rayPrimitive(shape, xf, from, dir, t, n, handled)) {
+            if (t <= length) sink->add(s, t, n);
+        } else if (!handled) {
+            // Triangle meshes go through Bullet's own ray test (back faces filtered).
+            btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+            btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(co), shape, xf,
+                                            *meshCallback);
+        }
+        return true;
+    }
+};
+
+/// Mesh hits from Bullet, forwarded to a sink.
+template <class Sink>
+struct MeshRay : btCollisionWorld::RayResultCallback {
+    Sink* sink = nullptr;
+    float length = 0;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        ColliderState* s = resolveCollider(r.m_collisionObject, -1);
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() *
+                                          r.m_hitNormalLocal;
+        if (s) sink->add(s, r.m_hitFraction * length, n);
         return m_closestHitFraction;
     }
 };
 
-struct AllRays : btCollisionWorld::RayResultCallback {
-    QueryFilter filter;
-    Vec3 origin;
-    std::vector<WorldImpl::RayHitScratch>* hits = nullptr;
-
-    bool needsCollision(btBroadphaseProxy* p) const override { return filter.acceptProxy(p); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        ColliderState* s = resolveCollider(r.m_collisionObject, childIndexOf(r.m_localShapeInfo));
-        if (!filter.acceptCollider(s) || s->collider->containsPoint(origin)) return 1;
-        btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() *
-                                          r.m_hitNormalLocal;
-        for (auto& h : *hits)
-            if (h.collider == s) {  // a mesh hit on several triangles: keep the nearest
-                if (r.m_hitFraction < h.fraction) {
-                    h.fraction = r.m_hitFraction;
-                    h.normal = n;
-                }
-                return 1;
-            }
-        hits->push_back({r.m_hitFraction, s, n});
-        m_collisionObject = r.m_collisionObject;
-        return 1;
+struct ClosestSink {
+    ColliderState* best = nullptr;
+    float bestT = 0;
+    btVector3 normal;
+    void add(ColliderState* s, float t, const btVector3& n) {
+        if (better(t, s, bestT, best)) {
+            best = s;
+            bestT = t;
+            normal = n;
+        }
     }
 };
+
+struct AllSink {
+    std::vector<WorldImpl::RayHitScratch>* hits = nullptr;
+    void add(ColliderState* s, float t, const btVector3& n) {
+        for (auto& h : *hits)
+            if (h.collider == s) {  // a mesh hit on several triangles: keep the nearest
+                if (t < h.fraction) {
+                    h.fraction = t;
+                    h.normal = n;
+                }
+                return;
+            }
+        hits->push_back({t, s, n});
+    }
+};
+
+template <class Sink>
+void walkRay(btCollisionWorld& world, const QueryFilter& filter, Vec3 origin, Vec3 dir,
+             float length, Sink& sink) {
+    RayWalk<Sink> walk;
+    MeshRay<Sink> mesh;
+    mesh.sink = &sink;
+    mesh.length = length;
+    mesh.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    walk.filter = filter;
+    walk.from = bt(origin);
+    walk.dir = bt(dir);
+    walk.length = length;
+    walk.to = walk.from + walk.dir * length;
+    walk.origin = origin;
+    walk.sink = &sink;
+    walk.meshCallback = &mesh;
+    walk.begin();
+    world.getBroadphase()->rayTest(walk.from, walk.to, walk);
+}
 
 struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
     QueryFilter filter;
@@ -200,17 +370,10 @@ bool PhysicsWorld::castRay(Vec3 origin, Vec3 dir, float maxDistance, RaycastHit&
                            uint32_t layerMask, bool hitTriggers, const BodyState* skip) {
     hit = {};
     if (!validRay(origin, dir, maxDistance)) return false;
-    Vec3 to = origin + dir * maxDistance;
-    ClosestRay cb;
-    cb.filter = {layerMask, hitTriggers, skip};
-    cb.origin = origin;
-    cb.m_collisionFilterGroup = -1;
-    cb.m_collisionFilterMask = -1;
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    impl_->world.rayTest(bt(origin), bt(to), cb);
-    if (!cb.best) return false;
-    fillHit(hit, cb.best, origin + dir * (cb.bestFraction * maxDistance), vec(cb.bestNormal),
-            cb.bestFraction * maxDistance);
+    ClosestSink sink;
+    walkRay(impl_->world, {layerMask, hitTriggers, skip}, origin, dir, maxDistance, sink);
+    if (!sink.best) return false;
+    fillHit(hit, sink.best, origin + dir * sink.bestT, vec(sink.normal), sink.bestT);
     return true;
 }
 
@@ -232,19 +395,15 @@ int PhysicsWorld::raycastAll(Vec3 origin, Vec3 dir, float maxDistance, std::span
     if (!validRay(origin, dir, maxDistance)) return 0;
     auto& scratch = impl_->hitScratch;
     scratch.clear();
-    AllRays cb;
-    cb.filter = {layerMask, hitsTriggers(triggers), nullptr};
-    cb.origin = origin;
-    cb.hits = &scratch;
-    cb.m_collisionFilterGroup = -1;
-    cb.m_collisionFilterMask = -1;
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    impl_->world.rayTest(bt(origin), bt(origin + dir * maxDistance), cb);
+    AllSink sink;
+    sink.hits = &scratch;
+    walkRay(impl_->world, {layerMask, hitsTriggers(triggers), nullptr}, origin, dir, maxDistance,
+            sink);
     auto& results = impl_->rayScratch;
     results.clear();
     for (const auto& s : scratch) {
         RaycastHit h;
-        float d = s.fraction * maxDistance;
+        float d = s.fraction;
         fillHit(h, s.collider, origin + dir * d, vec(s.normal), d);
         results.push_back(h);
     }

@@ -638,6 +638,8 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
         if (body.freezeRotZ_) invI.setZ(0);
         rb.setInvInertiaDiagLocal(invI);
         rb.updateInertiaTensor();
+        // The gyroscopic term divides by the (now zero) inertia and would turn about the axis.
+        rb.setFlags(rb.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
         if (body.freezeRotX_ && body.freezeRotY_ && body.freezeRotZ_)
             rb.setAngularFactor(btVector3(0, 0, 0));
     }
