@@ -35,6 +35,11 @@ void accumulate(Quat& sum, const Quat& q, float w) {
     sum.w += q.w * s;
 }
 
+// Normalised times start at 0 and stay small enough to count loops exactly.
+float sanitizeTime(float t) {
+    return std::isfinite(t) ? std::clamp(t, 0.0f, 1e6f) : 0.0f;
+}
+
 const char* goalName(IkGoal g) {
     switch (g) {
         case IkGoal::LeftFoot:
@@ -299,6 +304,7 @@ void Animator::crossFade(std::string_view state, float seconds, int layer, float
         play(state, normalizedOffset, l);
         return;
     }
+    normalizedOffset = sanitizeTime(normalizedOffset);
     L.from = L.current;
     L.current = {s, normalizedOffset, normalizedOffset};
     L.fading = true;
@@ -311,7 +317,7 @@ void Animator::play(std::string_view state, float normalizedTime, int layer) {
     int l = resolveLayer(state, layer, s, "play");
     if (l < 0) return;
     LayerState& L = layers_[static_cast<size_t>(l)];
-    if (!std::isfinite(normalizedTime)) normalizedTime = 0;
+    normalizedTime = sanitizeTime(normalizedTime);
     L.current = {s, normalizedTime, normalizedTime};
     L.fading = false;
 }
@@ -544,18 +550,20 @@ void Animator::collectEvents(const StateDef& s, const StatePlay& play) {
         static_cast<size_t>(std::max_element(weights_.begin(), weights_.end()) - weights_.begin());
     const std::vector<AnimEvent>* lists[2] = {&s.motion.children[heaviest].clip->events, &s.events};
     const bool loop = s.motion.loop;
-    // One firing per pass through the event's time, however long the frame.
-    const float firstLoop = std::floor(from);
-    const float lastLoop = std::min(std::floor(to), firstLoop + 64.0f);
+    // One firing per pass through the event's time, however long the frame (capped at 64
+    // loops a frame, for clips far shorter than a frame).
+    const double lo = from, hi = to;
+    const long long first = static_cast<long long>(std::floor(lo));
+    const long long last = std::min(static_cast<long long>(std::floor(hi)), first + 64);
     for (const auto* list : lists) {
         for (const AnimEvent& e : *list) {
             if (!loop) {
                 if (e.time >= from && e.time < to) events_.push_back({&e});
                 continue;
             }
-            for (float k = firstLoop; k <= lastLoop; k += 1) {
-                float t = k + e.time;
-                if (t >= from && t < to) events_.push_back({&e});
+            for (long long k = first; k <= last; ++k) {
+                double t = static_cast<double>(k) + e.time;
+                if (t >= lo && t < hi) events_.push_back({&e});
             }
         }
     }
@@ -596,9 +604,10 @@ bool Animator::exitReached(const TransitionDef& t, const StateDef& s, const Stat
     if (!t.hasExitTime) return true;
     if (!s.motion.loop || t.exitTime >= 1) return play.time >= t.exitTime;
     // Looping: the exit time comes round once per loop.
-    float from = play.prevTime, to = play.time;
-    for (float k = std::floor(from); k <= std::floor(to); k += 1) {
-        float e = k + t.exitTime;
+    const double from = play.prevTime, to = play.time;
+    if (to - from >= 1) return true;
+    for (double k = std::floor(from); k <= std::floor(to); k += 1) {
+        double e = k + t.exitTime;
         if (e >= from && e < to) return true;
     }
     return false;

@@ -429,3 +429,48 @@ TEST_F(AnimatorTest, FloatCurvesFeedTheParameterOfTheirName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimatorTest, ClockFollowsModeSpeedAndEnabledFlag) {
+    json ctl = singleState("anim/idle.clip.json");
+    ctl["parameters"] = {{{"name", "rate"}, {"type", "float"}, {"default", 1}}};
+    ctl["layers"][0]["states"][0]["speedParameter"] = "rate";
+    addFile("anim/rate.controller.json", ctl);
+    Animator& normal = character("anim/rate.controller.json", "Normal");
+    Animator& unscaled = character("anim/rate.controller.json", "Unscaled");
+    unscaled.updateMode = AnimatorUpdateMode::Unscaled;
+    Animator& halved = character("anim/rate.controller.json", "Halved");
+    halved.setFloat("rate", 0.5f);
+    Animator& off = character("anim/rate.controller.json", "Off");
+    off.speed = 2;
+    stepFrames(engine, 16);
+    off.setEnabled(false);
+    engine.setTimeScale(0);
+    stepFrames(engine, 16);
+    EXPECT_NEAR(normal.currentState().normalizedTime, 0.25f, 1e-5);
+    EXPECT_NEAR(unscaled.currentState().normalizedTime, 0.5f, 1e-5);
+    EXPECT_NEAR(halved.currentState().normalizedTime, 0.125f, 1e-5);
+    EXPECT_NEAR(off.currentState().normalizedTime, 0.5f, 1e-5);
+}
+
+TEST_F(AnimatorTest, WildStartTimesAreTamed) {
+    json clip = holdClip("Spine", 0, 0.1f);
+    clip["events"] = {{{"time", 0.5}, {"function", "Step"}}};
+    addFile("anim/tick2.clip.json", clip);
+    addFile("anim/tick2.controller.json", singleState("anim/tick2.clip.json"));
+    engine.types().add<EventSink>("EventSink");
+    Animator& a = character("anim/tick2.controller.json");
+    EventSink& sink = a.object().addComponent<EventSink>();
+    a.play("Only", 1e30f);
+    stepFrames(engine, 4);
+    a.play("Only", NAN);
+    EXPECT_EQ(a.currentState().normalizedTime, 0);
+    a.crossFade("Only", 0.1f, 0, -5);
+    EXPECT_EQ(a.currentState().normalizedTime, 0);
+    stepFrames(engine, 64);  // 1 s: 10 loops
+    EXPECT_GE(sink.steps, 10);
+    EXPECT_LE(sink.steps, 10 + 4 * 2);
+}
+
+}  // namespace
