@@ -18,8 +18,8 @@ class GlTest : public ::testing::Test {
     static void SetUpTestSuite() {
         WindowOptions o;
         o.offscreen = true;
-        o.width = 160;
-        o.height = 120;
+        o.width = 320;
+        o.height = 240;
         std::string error;
         window_ = Window::create(o, error);
         if (!window_)
@@ -31,9 +31,10 @@ class GlTest : public ::testing::Test {
     void SetUp() override {
         if (!window_) GTEST_SKIP() << "no offscreen GL here: " << error_;
     }
-    static render::Image grab() {
+    /// The bottom-left `width` × `height` pixels (what a viewport of that size drew).
+    static render::Image grab(int width = 160, int height = 120) {
         render::Image img;
-        render::readFramebuffer(window_->width(), window_->height(), img);
+        render::readFramebuffer(width, height, img);
         return img;
     }
     static inline std::unique_ptr<Window> window_;

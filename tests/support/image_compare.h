@@ -1,0 +1,39 @@
+#pragma once
+// Screenshot checks against golden images, with a tolerance instead of exact bytes: software and
+// hardware GL differ in the last bits of shading and in edge pixels.
+// Uses the render module's PNG code: link gritline_render where this is used.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/render/image.h"
+
+namespace grit::test {
+
+struct ImageTolerance {
+    /// A pixel differs when one of its channels differs by more than this (0..255).
+    int perPixel = 24;
+    /// The images match while at most this share of pixels differs.
+    double maxShare = 0.01;
+};
+
+struct ImageDiff {
+    bool sameSize = false;
+    int differing = 0;
+    double share = 0;
+    int largest = 0;  ///< largest channel difference seen
+};
+
+ImageDiff compareImages(const render::Image& actual, const render::Image& expected,
+                        const ImageTolerance& tolerance);
+
+/// Compares `actual` with tests/golden/<name>.png. On a mismatch writes the actual picture next
+/// to the test binary as <name>.actual.png. With GRITLINE_UPDATE_GOLDEN=1 in the environment the
+/// golden file is (re)written instead and the check passes.
+::testing::AssertionResult matchesGolden(const render::Image& actual, const std::string& name,
+                                         const ImageTolerance& tolerance = {});
+
+/// True when the picture is not one flat colour (a blank frame).
+bool hasDetail(const render::Image& image, int minDistinctColours = 8);
+
+}  // namespace grit::test
