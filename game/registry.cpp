@@ -1,6 +1,7 @@
 #include "game/registry.h"
 
 #include "engine/core/reflection.h"
+#include "game/economy/register_economy.h"
 #include "game/flow/register_flow.h"
 
 namespace game {

@@ -1,7 +1,7 @@
+#include "game/economy/register_economy.h"
 #include "engine/core/reflection.h"
 #include "game/economy/coins_manager.h"
 #include "game/economy/gun_selection.h"
-#include "game/flow/register_flow.h"
 
 namespace game {
 

@@ -4,7 +4,6 @@ class TypeRegistry;
 }
 
 namespace game {
-/// Game flow, progress, economy and the ad stand-in.
+/// Game flow and progress, and the stand-in ad scheduler.
 void registerFlowTypes(grit::TypeRegistry& types);
-void registerEconomyTypes(grit::TypeRegistry& types);
 }  // namespace game
