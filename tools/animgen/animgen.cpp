@@ -9,6 +9,7 @@
 #include "engine/anim/animator.h"
 #include "engine/assets/scene_file.h"
 #include "engine/core/engine.h"
+#include "engine/render/components.h"
 #include "tools/animgen/clip_builder.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     // Read back through the engine's own loaders.
     grit::Engine engine;
     grit::AnimationSystem::registerTypes(engine);
+    grit::render::registerRenderTypes(engine.types());
     for (const auto& [path, text] : templates) {
         std::string error;
         auto desc = grit::parseSceneText(text, path, engine.types(), {}, error, true);

@@ -52,7 +52,7 @@ json vec(Vec3 v) {
     return {r(v.x), r(v.y), r(v.z)};
 }
 
-[[maybe_unused]] json color(grit::Color c) {
+json color(grit::Color c) {
     auto r = [](double x) { return std::round(x * 1000.0) / 1000.0; };
     return {r(c.r), r(c.g), r(c.b), r(c.a)};
 }
@@ -147,6 +147,10 @@ std::vector<CharacterLook> characterLooks() {
     brute.pants = {0.12f, 0.12f, 0.12f};
     brute.skin = {0.62f, 0.45f, 0.36f};
     brute.trim = {0.9f, 0.45f, 0.08f};
+    for (CharacterLook* l : {&player, &grunt, &brute})
+        l->partComponent = [](const std::string& shape, grit::Color c) {
+            return json{{"type", "MeshRenderer"}, {"fields", {{"mesh", shape}, {"color", color(c)}}}};
+        };
     return {player, grunt, brute};
 }
 
