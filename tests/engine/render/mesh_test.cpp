@@ -1,0 +1,80 @@
+#include "engine/render/mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace grit::render {
+namespace {
+
+struct Bounds {
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+};
+Bounds boundsOf(const MeshData& m) {
+    Bounds b;
+    for (const auto& v : m.vertices) {
+        b.lo = {std::min(b.lo.x, v.position.x), std::min(b.lo.y, v.position.y),
+                std::min(b.lo.z, v.position.z)};
+        b.hi = {std::max(b.hi.x, v.position.x), std::max(b.hi.y, v.position.y),
+                std::max(b.hi.z, v.position.z)};
+    }
+    return b;
+}
+
+TEST(MeshTest, PrimitivesHaveTheirNominalSizeUnitNormalsAndValidIndices) {
+    struct Case {
+        const char* name;
+        MeshData mesh;
+        Vec3 size;
+    };
+    Case cases[] = {{"box", makeBox(), {1, 1, 1}},         {"sphere", makeSphere(), {1, 1, 1}},
+                    {"capsule", makeCapsule(), {1, 2, 1}}, {"cylinder", makeCylinder(), {1, 2, 1}},
+                    {"plane", makePlane(), {10, 0, 10}},   {"quad", makeQuad(), {1, 1, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.mesh.indices.empty());
+        EXPECT_EQ(c.mesh.indices.size() % 3, 0u);
+        for (uint32_t i : c.mesh.indices)
+            ASSERT_LT(i, c.mesh.vertices.size());
+        for (const auto& v : c.mesh.vertices)
+            EXPECT_NEAR(v.normal.length(), 1.0f, 1e-4f);
+        Bounds b = boundsOf(c.mesh);
+        Vec3 size = b.hi - b.lo;
+        EXPECT_NEAR(size.x, c.size.x, 1e-3f);
+        EXPECT_NEAR(size.y, c.size.y, 1e-3f);
+        EXPECT_NEAR(size.z, c.size.z, 1e-2f);
+    }
+}
+
+TEST(MeshTest, ObjFilesWithPolygonsNegativeIndicesAndNoNormals) {
+    const char* text =
+        "# a square and a triangle\n"
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+        "f 1/1 2/2 3/3 4/4\n"
+        "f -4 -3 -1\n";
+    MeshData m;
+    std::string error;
+    ASSERT_TRUE(parseObj(text, "sq.obj", m, error)) << error;
+    EXPECT_EQ(m.indices.size(), 9u);
+    for (const auto& v : m.vertices)
+        EXPECT_NEAR(std::fabs(v.normal.z), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(m.vertices[0].uv.y, 1.0f);  // v flipped to run down
+
+    struct Bad {
+        const char* text;
+        const char* expect;
+    };
+    const Bad bad[] = {{"v 0 0 0\nv 1 0 0\nf 1 2 3\n", "bad.obj:3: face index out of range"},
+                       {"v 0 0\n", "bad.obj:1: bad v line"},
+                       {"v 0 0 0\nv 1 0 0\nf 1 2\n", "bad.obj:3: face with fewer than 3"},
+                       {"v 0 0 0\nf 1/x 1 1\n", "bad.obj:2: bad face corner"},
+                       {"# nothing\n", "no faces"}};
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(parseObj(b.text, "bad.obj", m, error));
+        EXPECT_NE(error.find(b.expect), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace grit::render

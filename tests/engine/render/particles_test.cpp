@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/render/components.h"
+#include "tests/support/manual_clock.h"
+
+namespace grit::render {
+namespace {
+
+// Particles simulate without a renderer too (the RenderSystem only calls simulate each frame).
+class ParticlesTest : public ::testing::Test {
+  protected:
+    ParticleSystem& make() {
+        auto& p = engine.createObject("fx").addComponent<ParticleSystem>();
+        return p;
+    }
+    Engine engine;
+};
+
+TEST_F(ParticlesTest, BurstRateLifetimeAndGravity) {
+    ParticleSystem& p = make();
+    p.burst = 10;
+    p.rate = 64;  // one per 1/64 s step
+    p.lifetime = 0.5f;
+    p.gravity = 1;
+    p.speed = 0;
+    p.duration = 10;
+    p.simulate(1.0f / 64);
+    EXPECT_EQ(p.aliveCount(), 11);
+    for (int i = 0; i < 31; ++i)
+        p.simulate(1.0f / 64);
+    EXPECT_EQ(p.aliveCount(), 42);  // the oldest are 31/64 s old
+    p.simulate(1.0f / 64);
+    // Half a second old: the burst and the first rate particle die, one more is born.
+    EXPECT_EQ(p.aliveCount(), 32);
+    float lowest = 0;
+    for (int i = 0; i < p.aliveCount(); ++i)
+        lowest = std::min(lowest, p.particles()[i].position.y);
+    EXPECT_LT(lowest, -0.5f);  // fell under gravity
+}
+
+TEST_F(ParticlesTest, OneShotStopsAfterItsDurationAndRespectsTheCap) {
+    ParticleSystem& p = make();
+    p.loop = false;
+    p.duration = 0.25f;
+    p.burst = 500;
+    p.maxParticles = 50;
+    p.rate = 0;
+    p.lifetime = 5;
+    p.setEnabled(false);
+    p.setEnabled(true);  // re-sizes the pool to the new cap
+    p.simulate(0.1f);
+    EXPECT_EQ(p.aliveCount(), 50);
+    p.simulate(0.2f);
+    EXPECT_FALSE(p.isPlaying());
+    p.Clear();
+    p.simulate(0.1f);
+    EXPECT_EQ(p.aliveCount(), 0);
+    // Play and Stop are callable by name from scene content.
+    EXPECT_TRUE(engine.types().invoke(p, "Play"));
+    EXPECT_TRUE(p.isPlaying());
+}
+
+TEST_F(ParticlesTest, RenderTypesRegisterWithTheirFields) {
+    registerRenderTypes(engine.types());
+    for (const char* name :
+         {"Camera", "Light", "MeshRenderer", "ParticleSystem", "LineRenderer", "Billboard"})
+        EXPECT_NE(engine.types().find(name), nullptr) << name;
+    const TypeInfo* mr = engine.types().find("MeshRenderer");
+    for (const char* f : {"mesh", "color", "texture", "bone", "offsetPosition", "castShadows"})
+        EXPECT_NE(mr->field(f), nullptr) << f;
+    EXPECT_EQ(engine.types().find("Camera")->field("fieldOfView")->defaultValue, 60.0);
+}
+
+}  // namespace
+}  // namespace grit::render
