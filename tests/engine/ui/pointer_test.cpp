@@ -289,3 +289,48 @@ TEST_F(PointerTest, UiDispatchComesBeforeGameUpdates) {
 }
 
 }  // namespace
+
+#include "engine/input/input_system.h"
+#include "engine/ui/platform_pointers.h"
+
+namespace {
+
+TEST(PlatformPointers, MouseAndTouchEventsReachWidgetsWithYFlipped) {
+    Engine engine;
+    auto& input = engine.addSystem(std::make_unique<input::InputSystem>());
+    auto& ui = engine.addSystem(std::make_unique<UiSystem>());
+    usePlatformPointers(ui, engine);
+    ui.setScreenSize(800, 600);
+    SceneObject& c = engine.createObject("Canvas");
+    c.addComponent<RectTransform>();
+    auto& canvas = c.addComponent<Canvas>();
+    canvas.scaleMode = Canvas::ScaleMode::ConstantPixelSize;
+    SceneObject& w = engine.createObject("topLeft", &c);
+    auto& rt = w.addComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0, 1};
+    rt.pivot = {0, 1};
+    rt.sizeDelta = {100, 100};
+    auto& rec = w.addComponent<Recorder>();
+    stepFrames(engine, 1);
+    using input::EventType;
+    using input::InputEvent;
+    // Platform y runs down from the top: (50, 50) is inside the top-left widget.
+    input.queue(InputEvent::mouseButton(EventType::MouseDown, input::MouseButton::Left, 50, 50));
+    input.queue(InputEvent::mouseButton(EventType::MouseUp, input::MouseButton::Left, 50, 50));
+    input.queue(InputEvent::mouseButton(EventType::MouseDown, input::MouseButton::Right, 50, 50));
+    input.queue(InputEvent::touch(EventType::TouchDown, 2, 60, 40));
+    stepFrames(engine, 1);
+    EXPECT_EQ(rec.count("click"), 1);  // the right button is not a pointer press
+    EXPECT_EQ(ui.capturedObject(2), &w);
+    EXPECT_FLOAT_EQ(rec.events.back().position.y, 560);
+    input.queue(InputEvent::touch(EventType::TouchCancel, 2, 60, 40));
+    InputEvent resize = InputEvent::of(EventType::Resize);
+    resize.x = 1024;
+    resize.y = 768;
+    input.queue(resize);
+    stepFrames(engine, 1);
+    EXPECT_EQ(ui.capturedObject(2), nullptr);
+    EXPECT_EQ(ui.screenSize(), (Vec2{1024, 768}));
+}
+
+}  // namespace

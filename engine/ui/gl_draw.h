@@ -1,0 +1,30 @@
+#pragma once
+// Draws the UI's draw list with OpenGL: indexed triangles (radial fills are fans), one draw per
+// command, stencil increment/decrement for nested masks. Create it only with a current GL
+// context (the window's); headless runs never make one and the UI works without it.
+#include <memory>
+#include <vector>
+
+#include "engine/ui/ui_system.h"
+
+namespace grit {
+
+class GlUiDrawer : public UiDrawer {
+  public:
+    GlUiDrawer();
+    ~GlUiDrawer() override;
+    GlUiDrawer(const GlUiDrawer&) = delete;
+    GlUiDrawer& operator=(const GlUiDrawer&) = delete;
+
+    /// False when the shader could not be built (logged); draw() then does nothing.
+    bool ok() const;
+    void draw(const UiDrawList& list, const UiTextureStore& textures) override;
+    int drawCalls() const { return drawCalls_; }
+
+  private:
+    struct Gpu;
+    std::unique_ptr<Gpu> gpu_;
+    int drawCalls_ = 0;
+};
+
+}  // namespace grit

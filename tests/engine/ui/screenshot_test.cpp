@@ -1,0 +1,142 @@
+// The sample panel drawn offscreen with GL, against a golden image (skipped where no GL context
+// can be made). Set GRITLINE_UPDATE_GOLDEN=1 to rewrite the golden after a deliberate change.
+#include <cstdlib>
+
+#include "engine/platform/window.h"
+#include "engine/render/image.h"
+#include "engine/render/shader.h"
+#include "engine/ui/gl_draw.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+using namespace grit;
+using namespace grit::test;
+
+namespace {
+
+constexpr int kW = 480, kH = 270;
+
+std::string goldenPath() {
+    return std::string(GRITLINE_SOURCE_DIR) + "/tests/engine/ui/golden/sample_panel.png";
+}
+
+/// Pixels whose largest channel difference exceeds `tolerance`.
+int differingPixels(const render::Image& a, const render::Image& b, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const uint8_t* p = a.at(x, y);
+            const uint8_t* q = b.at(x, y);
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(p[c] - q[c]) > tolerance) {
+                    ++n;
+                    break;
+                }
+        }
+    return n;
+}
+
+struct ScreenshotTest : ::testing::Test {
+    std::unique_ptr<Window> window;
+    void SetUp() override {
+        WindowOptions o;
+        o.offscreen = true;
+        o.width = kW;
+        o.height = kH;
+        std::string error;
+        window = Window::create(o, error);
+        if (!window) GTEST_SKIP() << "no offscreen GL here: " << error;
+        render::detectGlKind();
+    }
+};
+
+/// A menu panel: title, a masked list, two buttons (one disabled), a health bar and a radial
+/// cooldown, on a canvas whose reference resolution is four times the target.
+void buildPanel(UiFixture& f) {
+    f.canvas->referenceResolution = {1920, 1080};
+    auto& bg = f.rect("bg", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0}).addComponent<Image>();
+    bg.color = {0.10f, 0.12f, 0.16f, 1};
+    auto& panel = f.box("panel", {0, 0}, {1200, 800});
+    panel.addComponent<Image>().color = {0.2f, 0.24f, 0.3f, 0.95f};
+    auto& title = f.rect("title", &panel, {0, 1}, {1, 1}, {0, -20}, {-80, 140}, {0.5f, 1});
+    auto& t = title.addComponent<Text>();
+    t.text = "Mission complete";
+    t.fontSize = 96;
+    t.alignment = Text::Align::MiddleCenter;
+    t.color = {1, 0.85f, 0.3f, 1};
+
+    auto& list = f.rect("list", &panel, {0, 0.5f}, {0, 0.5f}, {60, 40}, {500, 260}, {0, 0.5f});
+    list.addComponent<Image>().color = {0, 0, 0, 0.35f};
+    list.addComponent<Mask>();
+    auto& rows = f.rect("rows", &list, {0, 1}, {1, 1}, {20, -20}, {-40, 400}, {0, 1});
+    auto& rowsText = rows.addComponent<Text>();
+    rowsText.text =
+        "Coins +300\nLevel 4 unlocked\nBest time 02:59\nThis line is cut off by the mask";
+    rowsText.fontSize = 44;
+
+    auto& health =
+        f.rect("health", &panel, {0.5f, 0.5f}, {1, 0.5f}, {0, 100}, {-60, 50}, {0, 0.5f});
+    health.addComponent<Image>().color = {0.05f, 0.05f, 0.05f, 1};
+    auto& fill = f.rect("fill", &health, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto& fillImage = fill.addComponent<Image>();
+    fillImage.color = {0.85f, 0.15f, 0.15f, 1};
+    fillImage.type = Image::Type::Filled;
+    fillImage.fillAmount = 0.35f;
+
+    auto& radial = f.rect("cooldown", &panel, {0.75f, 0.5f}, {0.75f, 0.5f}, {0, -80}, {200, 200});
+    auto& r = radial.addComponent<Image>();
+    r.color = {0.3f, 0.8f, 1, 1};
+    r.type = Image::Type::Filled;
+    r.fillMethod = Image::FillMethod::Radial360;
+    r.fillOrigin = 2;
+    r.fillAmount = 0.7f;
+
+    const char* names[2] = {"Next", "Menu"};
+    for (int i = 0; i < 2; ++i) {
+        auto& b = f.rect(names[i], &panel, {0.5f, 0}, {0.5f, 0}, {i == 0 ? -220.0f : 220.0f, 60},
+                         {380, 120}, {0.5f, 0});
+        b.addComponent<Image>().color = {0.25f, 0.55f, 0.3f, 1};
+        auto& button = b.addComponent<Button>();
+        button.interactable = i == 0;
+        auto& label = f.rect("label", &b, {0, 0}, {1, 1}, {0, 0}, {0, 0}).addComponent<Text>();
+        label.text = names[i];
+        label.fontSize = 64;
+        label.alignment = Text::Align::MiddleCenter;
+    }
+}
+
+struct PanelFixture : UiFixture {
+    void TestBody() override {}
+};
+
+TEST_F(ScreenshotTest, SamplePanelMatchesGolden) {
+    PanelFixture f;
+    f.ui.setScreenSize(kW, kH);
+    auto drawer = std::make_shared<GlUiDrawer>();
+    ASSERT_TRUE(drawer->ok());
+    f.ui.setDrawer(drawer);
+    buildPanel(f);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    f.frame();
+    EXPECT_GT(drawer->drawCalls(), 0);
+    render::Image shot;
+    render::readFramebuffer(kW, kH, shot);
+    std::string error;
+    if (std::getenv("GRITLINE_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(render::writePng(goldenPath(), shot, error)) << error;
+        GTEST_SKIP() << "golden rewritten";
+    }
+    render::Image golden;
+    ASSERT_TRUE(render::readPng(goldenPath(), golden, error)) << error;
+    ASSERT_EQ(golden.width, kW);
+    ASSERT_EQ(golden.height, kH);
+    // Drivers may round edges and glyph coverage a little differently.
+    int bad = differingPixels(shot, golden, 24);
+    if (bad > kW * kH / 1000) {
+        std::string out = ::testing::TempDir() + "sample_panel_actual.png";
+        render::writePng(out, shot, error);
+        FAIL() << bad << " pixels differ from the golden; this run's image: " << out;
+    }
+}
+
+}  // namespace
