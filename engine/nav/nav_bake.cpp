@@ -5,6 +5,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -63,7 +64,8 @@ NavBakeSettings sanitized(const NavBakeSettings& in) {
 
 struct TileJob {
     int tx = 0, tz = 0;
-    std::vector<int> tris;  // indices into the valid triangle list
+    std::vector<int> tris;    // indices into the valid triangle list
+    std::vector<int> solids;  // indices into BakeContext::solids
     unsigned char* data = nullptr;
     int size = 0;
     int polys = 0;
@@ -74,10 +76,54 @@ struct BakeContext {
     std::vector<float> verts;  // x, y, z per vertex
     std::vector<int> tris;     // valid triangles only
     std::vector<unsigned char> rcAreas;
+    std::vector<std::vector<int>> solids;           // valid triangle indices of each solid
+    std::vector<std::array<float, 4>> solidBounds;  // min x, min z, max x, max z
     float bmin[3], bmax[3];
     int walkableHeight, walkableClimb, walkableRadius, borderSize;
     float tileWorld;
 };
+
+/// Fills the inside of a closed convex volume: Recast only rasterizes surfaces, so without
+/// this a tall box would leave walkable ground inside it.
+void fillSolid(const BakeContext& b, int solid, rcHeightfield& hf, int mergeThreshold,
+               rcContext& ctx) {
+    const std::array<float, 4>& box = b.solidBounds[solid];
+    const float cs = hf.cs, ch = hf.ch;
+    int x0 = std::max(0, static_cast<int>(std::floor((box[0] - hf.bmin[0]) / cs)));
+    int z0 = std::max(0, static_cast<int>(std::floor((box[1] - hf.bmin[2]) / cs)));
+    int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((box[2] - hf.bmin[0]) / cs)));
+    int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((box[3] - hf.bmin[2]) / cs)));
+    const std::vector<int>& tris = b.solids[solid];
+    for (int iz = z0; iz <= z1; ++iz) {
+        for (int ix = x0; ix <= x1; ++ix) {
+            float px = hf.bmin[0] + (ix + 0.5f) * cs, pz = hf.bmin[2] + (iz + 0.5f) * cs;
+            float lo = 1e30f, hi = -1e30f;
+            unsigned char topArea = RC_NULL_AREA;
+            for (int t : tris) {
+                const float* a = &b.verts[3 * b.tris[3 * t]];
+                const float* c1 = &b.verts[3 * b.tris[3 * t + 1]];
+                const float* c2 = &b.verts[3 * b.tris[3 * t + 2]];
+                float d = (c1[2] - c2[2]) * (a[0] - c2[0]) + (c2[0] - c1[0]) * (a[2] - c2[2]);
+                if (std::abs(d) < 1e-9f) continue;  // a wall seen edge-on
+                float l1 = ((c1[2] - c2[2]) * (px - c2[0]) + (c2[0] - c1[0]) * (pz - c2[2])) / d;
+                float l2 = ((c2[2] - a[2]) * (px - c2[0]) + (a[0] - c2[0]) * (pz - c2[2])) / d;
+                float l3 = 1 - l1 - l2;
+                if (l1 < -1e-5f || l2 < -1e-5f || l3 < -1e-5f) continue;
+                float y = l1 * a[1] + l2 * c1[1] + l3 * c2[1];
+                lo = std::min(lo, y);
+                if (y > hi) hi = y, topArea = b.rcAreas[t];
+            }
+            if (!(hi > lo)) continue;
+            int smin = static_cast<int>(std::floor((lo - hf.bmin[1]) / ch));
+            int smax = static_cast<int>(std::ceil((hi - hf.bmin[1]) / ch));
+            smin = std::clamp(smin, 0, RC_SPAN_MAX_HEIGHT);
+            smax = std::clamp(smax, 0, RC_SPAN_MAX_HEIGHT);
+            if (smax > smin)
+                rcAddSpan(&ctx, hf, ix, iz, static_cast<unsigned short>(smin),
+                          static_cast<unsigned short>(smax), topArea, mergeThreshold);
+        }
+    }
+}
 
 void buildTile(const BakeContext& b, TileJob& job, rcContext& ctx) {
     const NavBakeSettings& s = b.s;
@@ -122,6 +168,8 @@ void buildTile(const BakeContext& b, TileJob& job, rcContext& ctx) {
                               tris.data(), areas.data(), static_cast<int>(areas.size()), *hf,
                               cfg.walkableClimb))
         return;
+    for (int solid : job.solids)
+        fillSolid(b, solid, *hf, cfg.walkableClimb, ctx);
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
@@ -207,6 +255,7 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavBakeInput& input, NavBakeReport*
     for (Vec3 v : input.vertices)
         b.verts.insert(b.verts.end(), {v.x, v.y, v.z});
     const int nt = input.triangleCount();
+    std::vector<int> validIndex(nt, -1);
     bool haveBounds = false;
     for (int t = 0; t < nt; ++t) {
         const int* idx = &input.triangles[3 * t];
@@ -221,6 +270,7 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavBakeInput& input, NavBakeReport*
             ++r.skippedTriangles;
             continue;
         }
+        validIndex[t] = static_cast<int>(b.rcAreas.size());
         b.tris.insert(b.tris.end(), {idx[0], idx[1], idx[2]});
         uint8_t area = t < static_cast<int>(input.areas.size()) ? input.areas[t] : 0;
         unsigned char rc = RC_NULL_AREA;
@@ -255,6 +305,23 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavBakeInput& input, NavBakeReport*
         log::warning("Navmesh bake: the scene has no walkable geometry; there is no navmesh");
         return nullptr;
     }
+    for (const NavSolid& solid : input.solids) {
+        std::vector<int> tris;
+        std::array<float, 4> box = {1e30f, 1e30f, -1e30f, -1e30f};
+        for (int t = solid.firstTriangle; t < solid.firstTriangle + solid.triangleCount; ++t) {
+            if (t < 0 || t >= nt || validIndex[t] < 0) continue;
+            tris.push_back(validIndex[t]);
+            for (int k = 0; k < 3; ++k) {
+                const float* v = &b.verts[3 * b.tris[3 * validIndex[t] + k]];
+                box[0] = std::min(box[0], v[0]), box[1] = std::min(box[1], v[2]);
+                box[2] = std::max(box[2], v[0]), box[3] = std::max(box[3], v[2]);
+            }
+        }
+        if (tris.size() < 4) continue;  // no closed volume is left
+        b.solids.push_back(std::move(tris));
+        b.solidBounds.push_back(box);
+    }
+
     // Room above the highest surface for an agent to stand on it.
     b.bmax[1] += s.agentHeight;
 
@@ -297,6 +364,19 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavBakeInput& input, NavBakeReport*
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
                 jobs[z * r.tilesX + x].tris.push_back(t);
+    }
+    for (size_t i = 0; i < b.solids.size(); ++i) {
+        const std::array<float, 4>& box = b.solidBounds[i];
+        auto cell = [&](float v, float orig, int n) {
+            return std::clamp(static_cast<int>(std::floor((v - orig) / b.tileWorld)), 0, n - 1);
+        };
+        int x0 = cell(box[0] - border, b.bmin[0], r.tilesX);
+        int x1 = cell(box[2] + border, b.bmin[0], r.tilesX);
+        int z0 = cell(box[1] - border, b.bmin[2], r.tilesZ);
+        int z1 = cell(box[3] + border, b.bmin[2], r.tilesZ);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                jobs[z * r.tilesX + x].solids.push_back(static_cast<int>(i));
     }
 
     // Tiles are independent: bake them on worker threads, then add them in grid order.

@@ -45,7 +45,14 @@ void NavBakeInput::addBox(Vec3 center, Vec3 h, Quat rotation, NavArea area) {
     std::vector<Vec3> v = {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z},
                            {-h.x, -h.y, h.z},  {-h.x, h.y, -h.z}, {h.x, h.y, -h.z},
                            {h.x, h.y, h.z},    {-h.x, h.y, h.z}};
-    addMesh(v, kTris, center, rotation, Vec3::one(), area);
+    addConvexSolid(v, kTris, center, rotation, Vec3::one(), area);
+}
+
+void NavBakeInput::addConvexSolid(const std::vector<Vec3>& verts, const std::vector<int>& tris,
+                                  Vec3 position, Quat rotation, Vec3 scl, NavArea area) {
+    int first = triangleCount();
+    addMesh(verts, tris, position, rotation, scl, area);
+    if (triangleCount() > first) solids.push_back({first, triangleCount() - first});
 }
 
 void NavBakeInput::addQuad(Vec3 center, Vec2 size, Quat rotation, NavArea area) {
@@ -76,10 +83,11 @@ void NavBakeInput::addMesh(const std::vector<Vec3>& verts, const std::vector<int
 
 uint64_t NavBakeInput::hash() const {
     // Bump when the bake itself changes, so old cache files stop matching.
-    constexpr uint64_t kBakeVersion = 3;
+    constexpr uint64_t kBakeVersion = 4;
     uint64_t h = navHash64(vertices.data(), vertices.size() * sizeof(Vec3), kBakeVersion);
     h = navHash64(triangles.data(), triangles.size() * sizeof(int), h);
     h = navHash64(areas.data(), areas.size(), h);
+    h = navHash64(solids.data(), solids.size() * sizeof(NavSolid), h);
     const NavBakeSettings& s = settings;
     float f[] = {s.agentRadius,
                  s.agentHeight,

@@ -51,12 +51,20 @@ struct NavBakeSettings {
     static void reflect(StructFields<NavBakeSettings>& s);
 };
 
+/// A run of triangles that closes a convex volume (a box, a sphere): the bake fills it, so no
+/// mesh appears inside it.
+struct NavSolid {
+    int firstTriangle = 0;
+    int triangleCount = 0;
+};
+
 /// Triangle soup to bake: world-space vertices, three indices per triangle, one area per
-/// triangle, and the settings.
+/// triangle, the closed convex volumes among them, and the settings.
 struct NavBakeInput {
     std::vector<Vec3> vertices;
     std::vector<int> triangles;
     std::vector<uint8_t> areas;
+    std::vector<NavSolid> solids;
     NavBakeSettings settings;
 
     int triangleCount() const { return static_cast<int>(triangles.size() / 3); }
@@ -68,6 +76,9 @@ struct NavBakeInput {
     /// Appends a mesh, transforming its vertices by (position, rotation, scale).
     void addMesh(const std::vector<Vec3>& verts, const std::vector<int>& tris, Vec3 position,
                  Quat rotation, Vec3 scale, NavArea area);
+    /// Appends a closed convex mesh and records it as a solid.
+    void addConvexSolid(const std::vector<Vec3>& verts, const std::vector<int>& tris, Vec3 position,
+                        Quat rotation, Vec3 scale, NavArea area);
     /// Hash of the geometry and every setting that changes the result.
     uint64_t hash() const;
 };

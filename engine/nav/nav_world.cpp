@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_colliders.h"
 #include "engine/nav/nav_source.h"
 
 namespace grit {
@@ -103,6 +104,7 @@ void NavWorld::gatherSceneInput(Engine& engine, NavBakeInput& input) const {
     engine.findAll(marked);
     for (NavMeshSource* m : marked)
         if (m->enabled()) m->appendTo(input);
+    if (config_.useStaticColliders) gatherStaticColliders(engine, input);
     for (const GeometrySource& g : sources_)
         g(engine, input);
 }

@@ -28,6 +28,8 @@ struct NavWorldConfig {
     /// How far an agent switched on (or warped) may be from the mesh and still snap onto it.
     float agentSnapDistance = 2.0f;
     bool bakeOnSceneLoad = true;
+    /// Static physics colliders join the bake input.
+    bool useStaticColliders = true;
 };
 
 /// What the last build did.
@@ -55,7 +57,8 @@ class NavWorld : public EngineSystem {
     /// Extra bake input from other modules (static physics colliders, for one).
     using GeometrySource = std::function<void(Engine&, NavBakeInput&)>;
     void addGeometrySource(GeometrySource source);
-    /// Scene settings, marked shapes and the geometry sources, gathered into one input.
+    /// Scene settings, marked shapes, static colliders and the geometry sources, gathered
+    /// into one input.
     void gatherSceneInput(Engine& engine, NavBakeInput& input) const;
     /// Gathers and builds. A scene with no input at all simply has no navmesh.
     bool bakeScene(Engine& engine);

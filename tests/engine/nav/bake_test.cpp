@@ -72,6 +72,21 @@ TEST(NavBake, NothingWalkableGivesNoMeshAndAWarning) {
     }
 }
 
+TEST(NavBake, ClosedVolumesAreSolidInside) {
+    // Recast rasterizes surfaces only: without filling, a room-high box leaves a walkable
+    // floor inside it, an island no path reaches.
+    NavBakeInput in;
+    in.addQuad({0, 0, 0}, {30, 30}, Quat::identity(), NavArea::Walkable);
+    in.addBox({0, 3, 0}, {4, 3, 4}, Quat::euler(0, 30, 0), NavArea::NotWalkable);
+    in.addBox({10, 1, 10}, {3, 1, 3}, Quat::identity(), NavArea::Walkable);
+    auto mesh = NavMesh::bake(in);
+    ASSERT_TRUE(mesh);
+    EXPECT_FALSE(mesh->samplePosition({0, 0, 0}, 1.0f).found) << "inside the building";
+    EXPECT_FALSE(mesh->samplePosition({0, 6, 0}, 0.5f).found) << "its roof is not walkable";
+    EXPECT_FALSE(mesh->samplePosition({10, 0, 10}, 0.5f).found) << "inside the platform";
+    EXPECT_TRUE(mesh->samplePosition({10, 2, 10}, 0.3f).found) << "on the platform";
+}
+
 TEST(NavBake, SlopeLimitKeepsSteepRampsOff) {
     for (float angle : {30.0f, 60.0f}) {
         NavBakeInput in;
