@@ -635,11 +635,11 @@ void Animator::accumulateRoot(const StateDef& s, const StatePlay& play, float we
         float w = weights_[i] * weight;
         const Clip& c = *s.motion.children[i].clip;
         if (w <= 0 || !c.hasRoot) continue;
-        float yaw0 = c.rootYawAt(play.prevTime);
-        Vec3 d = c.rootPositionAt(play.time) - c.rootPositionAt(play.prevTime);
-        // The clip's root frame has turned by yaw0 since its start.
-        rootLocalDelta_ += (Quat::angleAxis(-yaw0, Vec3::up()) * d) * w;
-        rootYawDelta_ += (c.rootYawAt(play.time) - yaw0) * w;
+        Vec3 d;
+        float yaw;
+        c.rootMotion(play.prevTime, play.time, d, yaw);
+        rootLocalDelta_ += d * w;
+        rootYawDelta_ += yaw * w;
     }
 }
 

@@ -128,19 +128,38 @@ float Clip::secondsAt(float normalized) const {
 }
 
 Vec3 Clip::rootPositionAt(float normalized) const {
-    if (!hasRoot) return {};
-    if (!loop) return rootPosition.sample(clamp01(normalized) * length);
-    float cycles = std::floor(normalized);
-    Vec3 perCycle = rootPosition.values.back() - rootPosition.values.front();
-    return rootPosition.sample((normalized - cycles) * length) + perCycle * cycles;
+    return hasRoot ? rootPosition.sample(secondsAt(normalized)) : Vec3{};
 }
 
 float Clip::rootYawAt(float normalized) const {
-    if (!hasRoot || rootYaw.values.empty()) return 0;
-    if (!loop) return rootYaw.sample(clamp01(normalized) * length);
-    float cycles = std::floor(normalized);
-    float perCycle = rootYaw.values.back() - rootYaw.values.front();
-    return rootYaw.sample((normalized - cycles) * length) + perCycle * cycles;
+    return hasRoot && !rootYaw.values.empty() ? rootYaw.sample(secondsAt(normalized)) : 0.0f;
+}
+
+void Clip::rootMotion(float from, float to, Vec3& delta, float& yaw) const {
+    delta = {};
+    yaw = 0;
+    if (!hasRoot || !(to > from)) return;
+    // Piece by piece within one pass; each pass starts where the last one left the root, turned.
+    auto piece = [&](float a, float b) {
+        float ya = rootYaw.values.empty() ? 0 : rootYaw.sample(a);
+        float yb = rootYaw.values.empty() ? 0 : rootYaw.sample(b);
+        Vec3 d =
+            Quat::angleAxis(-ya, Vec3::up()) * (rootPosition.sample(b) - rootPosition.sample(a));
+        delta += Quat::angleAxis(yaw, Vec3::up()) * d;
+        yaw += yb - ya;
+    };
+    if (!loop) {
+        piece(clamp01(from) * length, clamp01(to) * length);
+        return;
+    }
+    double lo = from, hi = to;
+    long long k = static_cast<long long>(std::floor(lo));
+    for (int n = 0; n < 64 && k < hi; ++n, ++k) {
+        double a = std::max(lo, static_cast<double>(k)),
+               b = std::min(hi, static_cast<double>(k + 1));
+        if (b > a)
+            piece(static_cast<float>((a - k) * length), static_cast<float>((b - k) * length));
+    }
 }
 
 std::shared_ptr<Clip> parseClipText(const std::string& text, const std::string& asset,

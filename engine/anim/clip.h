@@ -64,9 +64,12 @@ struct Clip {
     /// Local rotation offset of a bone at `seconds` into the clip.
     Quat boneAt(HumanoidBone bone, float seconds) const;
     Vec3 hipsAt(float seconds) const { return hasHips ? hips.sample(seconds) : Vec3{}; }
-    /// Root position and yaw at a normalised time; past 1 a looping clip keeps travelling.
+    /// Root position and yaw within one pass, at a normalised time (wrapped or clamped).
     Vec3 rootPositionAt(float normalized) const;
     float rootYawAt(float normalized) const;
+    /// Root travel between two normalised times, in the root's frame at `from`, across loops
+    /// (each pass starts where the last left the root, turned by its yaw); `yaw` in degrees.
+    void rootMotion(float from, float to, Vec3& delta, float& yaw) const;
     /// Clip seconds for a normalised state time (wrapped when looping, clamped otherwise).
     float secondsAt(float normalized) const;
     bool animates(HumanoidBone bone) const { return trackOf[static_cast<size_t>(bone)] >= 0; }

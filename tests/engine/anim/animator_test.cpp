@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/math/scalar.h"
 #include "tests/engine/anim/anim_fixture.h"
 
 using namespace grit;
@@ -279,6 +280,30 @@ TEST_F(RootMotionTest, AppliedToTheObjectAlongItsFacing) {
     stepFrames(engine, 96);  // 1.5 s: across a loop boundary
     EXPECT_NEAR(a.object().position().x, 1.5f, 1e-3);
     EXPECT_NEAR(a.object().position().z, 0, 1e-3);
+}
+
+TEST_F(RootMotionTest, TurningClipTurnsTheObjectAndBendsItsPath) {
+    json clip = holdClip("Spine", 0, 1.0f);
+    // Forward 1 m while turning right by 90 degrees, sampled finely.
+    json times = json::array(), positions = json::array(), yaw = json::array();
+    for (int i = 0; i <= 16; ++i) {
+        float t = i / 16.0f, a = t * 90 * kDeg2Rad;
+        times.push_back(t);
+        // An arc of length 1 (radius 2/pi) starting along +z, bending to +x.
+        float r = 2 / kPi;
+        positions.push_back({r * (1 - std::cos(a)), 0, r * std::sin(a)});
+        yaw.push_back(t * 90);
+    }
+    clip["root"] = {{"times", times}, {"positions", positions}, {"yaw", yaw}};
+    addFile("anim/arc.clip.json", clip);
+    addFile("anim/arc.controller.json", singleState("anim/arc.clip.json"));
+    Animator& a = character("anim/arc.controller.json");
+    a.applyRootMotion = true;
+    stepFrames(engine, 128);  // two loops: a half circle
+    float r = 2 / kPi;
+    EXPECT_NEAR(a.object().rotation().eulerAngles().y, 180, 0.5f);
+    EXPECT_NEAR(a.object().position().x, 2 * r, 0.02f);
+    EXPECT_NEAR(a.object().position().z, 0, 0.02f);
 }
 
 TEST_F(RootMotionTest, NotAppliedWhenSwitchedOff) {
