@@ -69,7 +69,9 @@ json playerController() {
         param("weaponkind", "int", 1),
         param("LeftFootHeight", "float"),
         param("RightFootHeight", "float"),
+        // Set on the player's controller by test and demo scripts.
         param("IsDemaged", "bool"),
+        param("Running", "bool"),
     });
 
     // Where a move ends: back to the locomotion that suits the hands.
@@ -229,6 +231,7 @@ json enemyController() {
         clipState("HeavyAttack", "enemy_heavy_attack", back(0.95f)),
         clipState("Shoot", "enemy_shoot"),
         clipState("Hit", "enemy_hit", back(0.95f)),
+        clipState("Hit 2", "enemy_hit_side", back(0.95f)),
         clipState("Surprised", "enemy_surprised", back(0.95f)),
         clipState("Death", "enemy_death"),
     });

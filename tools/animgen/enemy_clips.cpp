@@ -165,6 +165,25 @@ void addEnemyClips(ClipSet& set) {
                     return Vec3{0, -0.03f * bump(ph, 0, 0.8f), -0.05f * bump(ph, 0, 0.8f)};
                 }));
 
+    // A second hit reaction: struck from the side, the body twists away.
+    set.add(ClipBuilder("enemy_hit_side", 0.6f, false, 11)
+                .pose([](float ph) {
+                    Pose p;
+                    guardArms(p);
+                    float jolt = bump(ph, 0, 0.85f);
+                    p[B::Spine] = {-6 * jolt, -25 * jolt, 12 * jolt};
+                    p[B::Chest] = {0, -10 * jolt, 6 * jolt};
+                    p[B::Head] = {-10 * jolt, -25 * jolt, 10 * jolt};
+                    p[B::LeftUpperArm] += Vec3{30 * jolt, 0, -35 * jolt};
+                    p[B::RightLowerArm] += Vec3{40 * jolt, 0, 0};
+                    p[B::RightUpperLeg] = {-15 * jolt, 0, 8 * jolt};
+                    p[B::RightLowerLeg] = {25 * jolt, 0, 0};
+                    return p;
+                })
+                .hips([](float ph) {
+                    return Vec3{-0.06f * bump(ph, 0, 0.85f), -0.04f * bump(ph, 0, 0.85f), 0};
+                }));
+
     set.add(ClipBuilder("enemy_surprised", 0.9f, false, 13)
                 .pose([](float ph) {
                     Pose p;

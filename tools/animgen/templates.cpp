@@ -149,7 +149,8 @@ std::vector<CharacterLook> characterLooks() {
     brute.trim = {0.9f, 0.45f, 0.08f};
     for (CharacterLook* l : {&player, &grunt, &brute})
         l->partComponent = [](const std::string& shape, grit::Color c) {
-            return json{{"type", "MeshRenderer"}, {"fields", {{"mesh", shape}, {"color", color(c)}}}};
+            return json{{"type", "MeshRenderer"},
+                        {"fields", {{"mesh", shape}, {"color", color(c)}}}};
         };
     return {player, grunt, brute};
 }

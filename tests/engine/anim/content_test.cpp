@@ -155,7 +155,7 @@ TEST_F(ContentTest, EnemyControllerPlaysEveryStateByName) {
     spawn("anim/enemy.controller.json");
     for (const char* s :
          {"Idle", "Walk", "Run", "StrafeLeft", "StrafeRight", "BackOff", "Attack", "HeavyAttack",
-          "Hit", "Surprised", "Death", "TurnLeft", "TurnRight", "Shoot"})
+          "Hit", "Hit 2", "Surprised", "Death", "TurnLeft", "TurnRight", "Shoot"})
         EXPECT_TRUE(a->hasState(0, s)) << s;
     a->crossFade("Attack", 0.1f);
     stepSeconds(engine, 1.5);
