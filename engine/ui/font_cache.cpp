@@ -52,6 +52,25 @@ const Glyph& FontFace::glyph(char32_t cp) {
     return glyphs_.emplace(cp, g).first->second;
 }
 
+int FontFace::advance(char32_t cp) {
+    auto g = glyphs_.find(cp);
+    if (g != glyphs_.end()) return g->second.advance;
+    auto it = advances_.find(cp);
+    if (it != advances_.end()) return it->second;
+    int adv = 0;
+    if (!font_) {
+        adv = std::max(1, static_cast<int>(std::lround(pixelSize_ * 0.6)));
+    } else {
+        char32_t shown = cp;
+        if (!TTF_GlyphIsProvided32(font_, cp))
+            shown = TTF_GlyphIsProvided32(font_, kReplacementChar) ? kReplacementChar : U'?';
+        int minx, maxx, miny, maxy;
+        if (TTF_GlyphMetrics32(font_, shown, &minx, &maxx, &miny, &maxy, &adv) != 0) adv = 0;
+    }
+    advances_.emplace(cp, adv);
+    return adv;
+}
+
 int FontFace::kerning(char32_t prev, char32_t cp) {
     if (!font_ || prev == 0) return 0;
     uint64_t key = (static_cast<uint64_t>(prev) << 32) | cp;

@@ -37,6 +37,8 @@ class FontFace {
 
     /// The glyph of `cp`; characters the font lacks show as U+FFFD (or '?').
     const Glyph& glyph(char32_t cp);
+    /// Pen advance of `cp` in pixels, from the metrics alone (nothing is rasterised).
+    int advance(char32_t cp);
     int kerning(char32_t prev, char32_t cp);
     TextureId atlas() const { return atlas_; }
     /// Bumped when the atlas is resized or cleared: cached text meshes must be rebuilt.
@@ -56,6 +58,7 @@ class FontFace {
     uint32_t generation_ = 1;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
     std::unordered_map<char32_t, Glyph> glyphs_;
+    std::unordered_map<char32_t, int> advances_;
     std::unordered_map<uint64_t, int> kerning_;
 };
 

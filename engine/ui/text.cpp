@@ -14,7 +14,7 @@ float Text::measure(FontFace& face, size_t begin, size_t end) const {
     char32_t prev = 0;
     for (size_t i = begin; i < end; ++i) {
         char32_t c = codePoints_[i];
-        x += face.glyph(c).advance + face.kerning(prev, c);
+        x += face.advance(c) + face.kerning(prev, c);
         prev = c;
     }
     return x;
@@ -38,7 +38,7 @@ void Text::layout(FontFace& face, float maxWidth, std::vector<Line>& lines) cons
             ++i;
             continue;
         }
-        float adv = face.glyph(c).advance + face.kerning(prev, c);
+        float adv = face.advance(c) + face.kerning(prev, c);
         if (wrap && c != ' ' && i > lineStart && x + adv > maxWidth) {
             if (breakAt != std::u32string::npos) {
                 lines.push_back({lineStart, breakAt, widthAtBreak});

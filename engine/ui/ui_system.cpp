@@ -382,6 +382,7 @@ void UiSystem::handle(const PointerInput& in) {
                     p->dragging = false;
                     deliver(held, Call::Up, e, false);
                     if (in.phase == PointerPhase::Up && handlerNode >= 0 &&
+                        handlerNode < static_cast<int>(nodes_.size()) &&
                         nodes_[handlerNode].ref.alive() && nodes_[handlerNode].object == pressed)
                         deliver(held, Call::Click, e, false);
                     if (wasDragging) deliver(held, Call::DragEnd, e, false);

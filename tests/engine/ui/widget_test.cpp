@@ -406,6 +406,8 @@ TEST_F(TextTest, BestFitPicksTheLargestSizeThatFits) {
     EXPECT_GT(fitted, 8);
     EXPECT_LT(fitted, 80);
     EXPECT_LE(t.textSize().y, 40.5f);
+    // Only the chosen size was rasterised: one atlas besides the white texture.
+    EXPECT_EQ(ui.textures().count(), 2u);
     // A roomier rect gives a larger size.
     t.object().getComponent<RectTransform>()->sizeDelta = {600, 80};
     frame();
