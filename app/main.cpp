@@ -1,9 +1,20 @@
 // The gritline executable: the game in a window, or headless for scripted runs.
 #include <cstdio>
+#include <memory>
 
 #include "app/options.h"
+#include "engine/assets/content_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input_map.h"
+#include "engine/input/input_recording.h"
+#include "engine/input/input_system.h"
+#include "engine/platform/app_loop.h"
+#include "engine/platform/data_dir.h"
+#include "engine/platform/files.h"
+#include "engine/platform/window.h"
+#include "engine/render/components.h"
+#include "engine/render/render_system.h"
 #include "game/bootstrap.h"
 
 namespace {
@@ -11,13 +22,13 @@ namespace {
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 constexpr int64_t kHeadlessDefaultFrames = 600;
 
-int runHeadless(grit::Engine& engine, const app::Options& options) {
-    int64_t frames = options.frames > 0 ? options.frames : kHeadlessDefaultFrames;
-    int64_t ran = 0;
-    for (; ran < frames && !engine.quitRequested(); ++ran) engine.step(kHeadlessFrameTime);
-    std::printf("gritline: ran %lld frames, scene \"%s\", %d scene loads\n",
-                static_cast<long long>(ran), engine.activeSceneName().c_str(), engine.loadCount());
-    return 0;
+// The shipped input map with the player's rebinding file from the data directory over it.
+grit::input::InputMap loadBindings(const grit::Engine& engine) {
+    grit::input::InputMap map =
+        grit::input::loadInputMap(grit::files::join(grit::defaultContentRoot(), "input.json"));
+    if (const auto* dir = engine.service<grit::DataDirectory>(); dir && !dir->path.empty())
+        grit::input::applyRebinding(map, grit::files::join(dir->path, grit::input::kRebindingFile));
+    return map;
 }
 
 }  // namespace
@@ -34,17 +45,90 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The window (and GL context) first: the renderer needs it, and a failure is one clear line.
+    std::shared_ptr<grit::Window> window;
+    if (!options->headless) {
+        grit::WindowOptions wo;
+        wo.offscreen = options->offscreen;
+        std::unique_ptr<grit::Window> w = grit::Window::create(wo, error);
+        if (!w) {
+            std::fprintf(stderr, "gritline: %s (try --headless)\n", error.c_str());
+            return 1;
+        }
+        window = std::move(w);
+    }
+
     grit::Engine engine({options->seed});
+    // Input first of all systems, so every frame starts from its own events.
+    auto& input = engine.addSystem(std::make_unique<grit::input::InputSystem>());
+    grit::render::registerRenderTypes(engine.types());
     game::GameSetup setup;
     setup.dataDir = options->dataDir;
-    setup.headless = true;
+    setup.headless = options->headless;
     setup.startLevel = options->level;
     game::installGame(engine, setup);
+    input.state().setMap(loadBindings(engine));
+
+    grit::render::RenderSystem* renderer = nullptr;
+    if (window) {
+        engine.provide<grit::Window>(window);
+        auto rs = std::make_unique<grit::render::RenderSystem>();
+        if (!rs->ok()) {
+            std::fprintf(stderr, "gritline: the GL driver (%s) cannot run our shaders\n",
+                         window->glDescription().c_str());
+            return 1;
+        }
+        rs->setContentRoot(grit::defaultContentRoot());
+        renderer = &engine.addSystem(std::move(rs));
+    }
+
+    grit::input::InputReplay replay;
+    if (!options->replay.empty() && !replay.load(options->replay, error)) {
+        std::fprintf(stderr, "gritline: %s\n", error.c_str());
+        return 1;
+    }
+    grit::input::InputRecorder recorder;
+    if (!options->record.empty() && !recorder.open(options->record, error)) {
+        std::fprintf(stderr, "gritline: %s\n", error.c_str());
+        return 1;
+    }
 
     if (!engine.loadNow(options->scene)) {
         std::fprintf(stderr, "gritline: cannot start: scene \"%s\" failed to load\n",
                      options->scene.c_str());
         return 1;
     }
-    return runHeadless(engine, *options);
+
+    grit::AppLoopOptions loop;
+    loop.frames = options->frames;
+    if (options->headless && loop.frames == 0 && options->replay.empty())
+        loop.frames = kHeadlessDefaultFrames;
+    if (!options->screenshot.empty() && loop.frames == 0 && options->replay.empty())
+        loop.frames = 1;
+    loop.fpsCap = options->fps;
+    loop.pauseOnFocusLoss = options->mobile;
+    loop.headlessFrameTime = kHeadlessFrameTime;
+    loop.recorder = recorder.isOpen() ? &recorder : nullptr;
+    loop.replay = options->replay.empty() ? nullptr : &replay;
+    if (renderer && !options->screenshot.empty())
+        loop.beforeFrame = [&](int64_t, bool last) {
+            if (last) renderer->requestScreenshot(options->screenshot);
+        };
+    grit::AppLoopResult ran = grit::runAppLoop(engine, window.get(), &input, loop);
+
+    int status = 0;
+    if (recorder.isOpen() && !recorder.close(&error)) {
+        std::fprintf(stderr, "gritline: %s\n", error.c_str());
+        status = 1;
+    }
+    if (renderer && !options->screenshot.empty() && !renderer->screenshotTaken()) {
+        std::fprintf(stderr, "gritline: no screenshot: %s\n",
+                     renderer->screenshotError().empty() ? "the run ended before its last frame"
+                                                         : renderer->screenshotError().c_str());
+        status = 1;
+    }
+    std::printf("gritline: ran %lld frames, scene \"%s\", %d scene loads\n",
+                static_cast<long long>(ran.frames), engine.activeSceneName().c_str(),
+                engine.loadCount());
+    return status;
 }

@@ -24,6 +24,12 @@ const char* usageText() {
            "  --frames N         run N frames, then exit\n"
            "  --seed N           seed of the random source (default 1)\n"
            "  --data-dir DIR     where progress and settings are kept\n"
+           "  --offscreen        render without a display (no window is shown)\n"
+           "  --screenshot FILE  write a PNG of the last frame (with --frames N)\n"
+           "  --record FILE      record every frame's input and frame time\n"
+           "  --replay FILE      play a recording back with its frame times\n"
+           "  --fps N            cap the frame rate at N (v-sync stays on)\n"
+           "  --mobile           phone behaviour: touch HUD, pause without focus\n"
            "  --help             this text\n";
 }
 
@@ -60,6 +66,25 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = std::string(arg) + " needs a non-negative whole number, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--offscreen") {
+            o.offscreen = true;
+        } else if (arg == "--mobile") {
+            o.mobile = true;
+        } else if (arg == "--screenshot" || arg == "--record" || arg == "--replay") {
+            const char* v = value(argv[i]);
+            if (!v) return std::nullopt;
+            if (!*v) {
+                error = std::string(arg) + " needs a file name";
+                return std::nullopt;
+            }
+            (arg == "--screenshot" ? o.screenshot : arg == "--record" ? o.record : o.replay) = v;
+        } else if (arg == "--fps") {
+            const char* v = value("--fps");
+            if (!v) return std::nullopt;
+            if (!parseNumber(std::string_view(v), o.fps) || o.fps < 1 || o.fps > 1000) {
+                error = std::string("--fps needs a whole number from 1 to 1000, not '") + v + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--data-dir") {
             const char* v = value("--data-dir");
             if (!v) return std::nullopt;
@@ -68,6 +93,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             error = "unknown option '" + std::string(arg) + "' (try --help)";
             return std::nullopt;
         }
+    }
+    if (o.headless && (o.offscreen || !o.screenshot.empty())) {
+        error = o.offscreen ? "--headless and --offscreen exclude each other"
+                            : "--screenshot needs rendering: use --offscreen instead of --headless";
+        return std::nullopt;
+    }
+    if (!o.record.empty() && !o.replay.empty() && o.record == o.replay) {
+        error = "--record and --replay name the same file";
+        return std::nullopt;
     }
     return o;
 }

@@ -16,6 +16,17 @@ struct Options {
     std::string dataDir;
     /// Story level to start at, as if chosen in the menu (-1: the stored one).
     int level = -1;
+    /// Render without a display (SDL's offscreen driver with EGL).
+    bool offscreen = false;
+    /// PNG of the last frame.
+    std::string screenshot;
+    /// Input recording to write, or to play back.
+    std::string record;
+    std::string replay;
+    /// Frame-rate cap on top of v-sync (0: none).
+    int fps = 0;
+    /// Phone behaviour: touch HUD, simulation paused while the window has no focus.
+    bool mobile = false;
 };
 
 /// Parses argv; on a bad flag returns nullopt with `error` set to one clear line.

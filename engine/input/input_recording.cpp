@@ -225,6 +225,7 @@ bool InputReplay::loadText(const std::string& text, const std::string& name, std
         }
     }
     if (!ended) return fail("truncated recording: no end line");
+    if (text.back() != '\n') return fail("truncated recording: the last line is cut short");
     return true;
 }
 

@@ -149,6 +149,8 @@ TEST(InputRecordingTest, ForeignNewerTruncatedAndCorruptFilesAreClearErrors) {
         {"{\"format\": \"gritline-scene\"}\n", "rec:1: not an input recording"},
         {"gritline-input-recording 2\nend 0\n", "rec:1: unsupported recording version 2"},
         {good.substr(0, good.rfind("end")), "truncated recording: no end line"},
+        {good.substr(0, good.size() - 1), "the last line is cut short"},
+        {good.substr(0, good.find("e wheel") + 9), "bad event line"},
         {firstFrameEnd + "end 1\n", "rec:4: frame 0 is missing events"},
         {"gritline-input-recording 1\nframe 0x1p-6 1\ne keydown 9999 0 0 0 0 0 0 -\nend 1\n",
          "rec:3: bad event code"},
