@@ -7,6 +7,9 @@
 #include "engine/platform/data_dir.h"
 #include "engine/platform/files.h"
 #include "engine/platform/kv_store.h"
+#include "game/common/test_hooks.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/main_menu_handler.h"
 #include "game/registry.h"
 
 namespace game {
@@ -27,6 +30,19 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
         engine.provide<grit::KeyValueStore>(std::make_shared<grit::KeyValueStore>());
     engine.provide<grit::WallClock>(std::make_shared<grit::SystemWallClock>());
     engine.provide<grit::ReachabilitySource>(std::make_shared<grit::SystemReachability>());
+}
+
+void beginRun(grit::Engine& engine, const GameSetup& setup) {
+    if (setup.startLevel >= 0) {
+        GameManager::ensure(engine).Level_Selected = setup.startLevel;
+        grit::log::info("Level chosen on the command line: " + std::to_string(setup.startLevel));
+        if (MainMenuHandler::Instance) MainMenuHandler::Instance->ClassicMode();
+    }
+    if (setup.winAfterSeconds > 0) {
+        grit::SceneObject& holder = engine.createObject("TestHooks");
+        holder.keepAcrossLoads();
+        holder.addComponent<MissionCompleteHook>().seconds = setup.winAfterSeconds;
+    }
 }
 
 }  // namespace game

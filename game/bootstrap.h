@@ -17,10 +17,17 @@ struct GameSetup {
     bool headless = true;
     /// Story level chosen on the command line (-1: none).
     int startLevel = -1;
+    /// Test hook: seconds into a gameplay scene after which the mission counts as completed
+    /// (0: never).
+    double winAfterSeconds = 0;
 };
 
 /// Registers every engine and game component type, installs the content library (the scene
 /// provider) and provides the key-value store, data directory, wall clock and reachability.
 void installGame(grit::Engine& engine, const GameSetup& setup);
+
+/// After the first scene has loaded: applies the command-line level (as if chosen in the menu,
+/// then the story button pressed) and installs the test hooks asked for.
+void beginRun(grit::Engine& engine, const GameSetup& setup);
 
 }  // namespace game
