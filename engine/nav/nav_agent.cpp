@@ -170,14 +170,23 @@ void NavAgent::syncParams(bool force) {
         }
     }
     int filter = world_->filterFor(areaMask);
-    float values[6] = {radius,
+    // An agent more important than every neighbour keeps its line: the others steer round it.
+    const dtCrowdAgent* self = world_->crowd_->getAgent(crowdIndex_);
+    bool leads = self->nneis > 0;
+    for (int i = 0; i < self->nneis && leads; ++i) {
+        const dtCrowdAgent* near = world_->crowd_->getAgent(self->neis[i].idx);
+        const auto* other = static_cast<const NavAgent*>(near->params.userData);
+        leads = other && other->priority > priority;
+    }
+    float values[7] = {radius,
                        height,
                        acceleration,
                        maxSpeed,
                        static_cast<float>(priority),
-                       static_cast<float>(filter)};
-    if (!force && std::equal(values, values + 6, applied_)) return;
-    std::copy(values, values + 6, applied_);
+                       static_cast<float>(filter),
+                       leads ? 1.0f : 0.0f};
+    if (!force && std::equal(values, values + 7, applied_)) return;
+    std::copy(values, values + 7, applied_);
     dtCrowdAgentParams p{};
     p.radius = std::max(0.01f, std::isfinite(radius) ? radius : 0.5f);
     p.height = std::max(0.05f, std::isfinite(height) ? height : 2.0f);
@@ -186,8 +195,8 @@ void NavAgent::syncParams(bool force) {
     p.collisionQueryRange = p.radius * 12.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (!leads) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(priority, 0, 99) * 4 / 100);
     p.queryFilterType = static_cast<unsigned char>(filter);
     p.userData = this;

@@ -25,7 +25,8 @@ class NavAgent : public Component {
     float stoppingDistance = 0.0f;
     float radius = 0.5f;
     float height = 2.0f;
-    /// 0 (most important) .. 99: less important agents give way to more important ones.
+    /// 0 (most important) .. 99. An agent more important than all its neighbours keeps its
+    /// line and they steer round it; less important agents give way sooner.
     int priority = 50;
     /// Slow down before the destination instead of overshooting it.
     bool autoBraking = true;
@@ -109,7 +110,7 @@ class NavAgent : public Component {
     Vec3 lastWritten_;
     Vec3 nextPosition_;
     float appliedMaxSpeed_ = -1;
-    float applied_[6] = {-1, -1, -1, -1, -1, -1};
+    float applied_[7] = {-1, -1, -1, -1, -1, -1, -1};
     int appliedFilter_ = -1;
     NavWarnings warnings_;
 };

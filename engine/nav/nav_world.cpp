@@ -201,9 +201,9 @@ void NavWorld::makeCrowd() {
         p.weightToi = impact[b];
         p.horizTime = 2.5f;
         p.gridSize = 33;
-        p.adaptiveDivs = 7;
+        p.adaptiveDivs = 5;
         p.adaptiveRings = 2;
-        p.adaptiveDepth = 3;
+        p.adaptiveDepth = 2;
         crowd_->setObstacleAvoidanceParams(b, &p);
     }
     filterMasks_.assign(1, kNavAllAreas);

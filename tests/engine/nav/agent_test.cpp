@@ -99,6 +99,26 @@ TEST_F(NavAgents, TwoAgentsPassEachOtherWithoutOverlapping) {
     EXPECT_LT(flat(b.object().position(), {-8, 0, -8}), 0.2f);
 }
 
+TEST_F(NavAgents, TheLessImportantAgentGivesWay) {
+    NavAgent& boss = spawn("boss", {-8, 0, -8});
+    NavAgent& minion = spawn("minion", {8, 0, -8});
+    boss.priority = 0;
+    minion.priority = 99;
+    boss.setDestination({8, 0, -8});
+    minion.setDestination({-8, 0, -8});
+    float bossOff = 0, minionOff = 0, closest = 1e9f;
+    for (int i = 0; i < 64 * 12; ++i) {
+        engine.step(test::kDt);
+        bossOff = std::max(bossOff, std::abs(boss.object().position().z + 8));
+        minionOff = std::max(minionOff, std::abs(minion.object().position().z + 8));
+        closest = std::min(closest, flat(boss.object().position(), minion.object().position()));
+    }
+    EXPECT_TRUE(boss.hasArrived() && minion.hasArrived());
+    EXPECT_LT(bossOff, 0.3f) << "the boss keeps its line";
+    EXPECT_GT(minionOff, 0.8f) << "the minion steps aside";
+    EXPECT_GE(closest, boss.radius + minion.radius - 0.1f);
+}
+
 TEST_F(NavAgents, AgentFarFromTheMeshWarnsAndStaysPut) {
     LogCapture log;
     NavAgent& a = spawn("lost", {100, 0, 100});
