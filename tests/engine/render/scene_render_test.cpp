@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input_system.h"
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"
 #include "tests/engine/render/gl_fixture.h"
@@ -218,6 +219,41 @@ TEST_F(SceneRenderTest, CameraWithHighestDepthDrawsAndNoCameraClearsToBlack) {
     b.setEnabled(false);
     stepFrames(engine, 1);
     EXPECT_EQ(frame().at(80, 60)[0], 255);
+}
+
+TEST(RenderOverlayTest, F3TogglesTheDebugOverlayDrawnOverTheFrame) {
+    WindowOptions o;
+    o.offscreen = true;
+    o.width = 400;
+    o.height = 200;
+    std::string error;
+    auto window = Window::create(o, error);
+    if (!window) GTEST_SKIP() << error;
+    Engine engine;
+    auto& in = engine.addSystem(std::make_unique<input::InputSystem>());
+    auto& rs = engine.addSystem(std::make_unique<RenderSystem>());
+    rs.setTargetSize(400, 200);
+    engine.createObject("cam").addComponent<Camera>().clearColor = Color::black();
+    auto lit = [&] {
+        Image img;
+        rs.capture(img);
+        int n = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 340; ++x)
+                n += img.at(x, y)[1] > 200;
+        return n;
+    };
+    stepFrames(engine, 1);
+    EXPECT_EQ(lit(), 0);
+    in.queue(input::InputEvent::key(input::EventType::KeyDown, input::Key::F3));
+    stepFrames(engine, 1);
+    EXPECT_TRUE(rs.overlayVisible());
+    EXPECT_GT(lit(), 300);  // text in the panel
+    in.queue(input::InputEvent::key(input::EventType::KeyUp, input::Key::F3));
+    in.queue(input::InputEvent::key(input::EventType::KeyDown, input::Key::F3));
+    stepFrames(engine, 1);
+    EXPECT_FALSE(rs.overlayVisible());
+    EXPECT_EQ(lit(), 0);
 }
 
 }  // namespace
