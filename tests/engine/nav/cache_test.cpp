@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/nav/nav_hash.h"
 #include "engine/nav/nav_world.h"
 #include "tests/engine/nav/nav_fixture.h"
@@ -177,6 +178,40 @@ TEST_F(NavCache, DamagedFilesAreRejectedAndRebuilt) {
             << c.name;
         EXPECT_EQ(readAll(file), good) << c.name << ": the rebuilt mesh is cached again";
     }
+}
+
+TEST(NavCacheImage, RandomDamageWithAValidChecksumNeverReachesDetourUnchecked) {
+    auto mesh = test::bakeYard();
+    const std::vector<uint8_t> good = mesh->serialize();
+    const uint64_t hash = mesh->inputHash();
+    Random rng(77);
+    int accepted = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> bad = good;
+        int flips = rng.range(1, 4);
+        for (int i = 0; i < flips; ++i) {
+            size_t at = headerBytes(bad) + static_cast<size_t>(rng.range(
+                                               0, static_cast<int>(bad.size() - headerBytes(bad))));
+            bad[at] ^= static_cast<uint8_t>(1u << rng.range(0, 8));
+        }
+        resign(bad);
+        std::string error;
+        auto loaded = NavMesh::deserialize(bad, hash, &error);
+        if (!loaded) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        // Whatever passed the checks must be safe to query.
+        ++accepted;
+        NavPath path;
+        loaded->calculatePath({-15, 0, -15}, {0, 0, 10}, path);
+        loaded->samplePosition({3, 0, 3}, 1.0f);
+        Random r(1);
+        loaded->randomPoint(r);
+        std::vector<NavDebugLine> lines;
+        loaded->debugLines(lines);
+    }
+    EXPECT_LT(accepted, 300);
 }
 
 TEST_F(NavCache, UnwritableCacheDirectoryOnlyWarns) {
