@@ -69,6 +69,7 @@ void AudioSystem::setChannelVolume(AudioChannel c, float v) {
 }
 
 void AudioSystem::bindStore(KeyValueStore* store) {
+    autoStore_ = false;
     store_ = store;
     if (!store_) return;
     auto read = [&](const char* key) {
@@ -106,6 +107,8 @@ void AudioSystem::removeListener(AudioListener& l) {
 }
 
 void AudioSystem::beginFrame(Engine& engine) {
+    if (autoStore_)
+        if (auto* store = engine.service<KeyValueStore>()) bindStore(store);
     // Changes made between frames (volume, pitch) count for the time that passes now.
     syncSources();
     // Sound runs on real time: a pause of the game does not stretch it.
@@ -130,6 +133,13 @@ void AudioSystem::syncSources() {
 
 void AudioSystem::endFrame(Engine&) {
     syncSources();
+}
+
+AudioSystem& installAudio(Engine& engine, bool headless) {
+    registerAudioTypes(engine.types());
+    AudioConfig config;
+    config.nullDevice = headless;
+    return engine.addSystem(std::make_unique<AudioSystem>(std::move(config)));
 }
 
 }  // namespace grit

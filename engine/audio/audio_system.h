@@ -52,7 +52,8 @@ class AudioSystem : public EngineSystem {
     }
     void setChannelVolume(AudioChannel c, float v);
     /// Reads the volumes from the store (absent keys mean full volume) and writes every later
-    /// change back. Null unbinds.
+    /// change back. Null unbinds. Without a call, the engine's KeyValueStore service is bound
+    /// on the first frame it exists.
     void bindStore(KeyValueStore* store);
     static constexpr const char* kMasterKey = "audio.masterVolume";
     static constexpr const char* kMusicKey = "audio.musicVolume";
@@ -80,8 +81,12 @@ class AudioSystem : public EngineSystem {
     std::vector<Ref<AudioSource>> sources_;
     std::vector<Ref<AudioListener>> listeners_;
     KeyValueStore* store_ = nullptr;
+    bool autoStore_ = true;
     float master_ = 1, music_ = 1, effects_ = 1;
     Vec3 listenerPos_;
 };
+
+/// Adds the audio system (the null device when `headless`) and registers its components.
+AudioSystem& installAudio(Engine& engine, bool headless);
 
 }  // namespace grit

@@ -5,12 +5,16 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/scalar.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/gl_draw.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/mask.h"
+#include "engine/ui/platform_pointers.h"
 #include "engine/ui/pointer_handler.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/register.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 
@@ -461,7 +465,17 @@ void UiSystem::beginFrame(Engine&) {
     refreshOverUi();
 }
 
-void UiSystem::renderUi(Engine&) {
+void UiSystem::renderUi(Engine& engine) {
+    // With a renderer there is a GL context: draw into its target, at its size.
+    if (auto* renderer = engine.system<render::RenderSystem>()) {
+        if (renderer->targetWidth() != width_ || renderer->targetHeight() != height_)
+            setScreenSize(renderer->targetWidth(), renderer->targetHeight());
+        if (autoDrawer_) {
+            autoDrawer_ = false;
+            auto gl = std::make_shared<GlUiDrawer>();
+            if (gl->ok()) drawer_ = std::move(gl);
+        }
+    }
     releaseLostCaptures();
     layout(true);
     if (drawer_) drawer_->draw(drawList_, *textures_);
@@ -471,6 +485,13 @@ void UiSystem::endFrame(Engine&) {
     // Objects destroyed or switched off late in the frame still give their release now,
     // before the deferred destroys take them away.
     releaseLostCaptures();
+}
+
+UiSystem& installUi(Engine& engine, UiConfig config) {
+    registerUiTypes(engine.types());
+    UiSystem& ui = engine.addSystem(std::make_unique<UiSystem>(std::move(config)));
+    usePlatformPointers(ui, engine);
+    return ui;
 }
 
 }  // namespace grit

@@ -73,7 +73,12 @@ class UiSystem : public EngineSystem {
     /// Dispatches the queued pointer reports against the last layout.
     void dispatchPointers();
     const UiDrawList& drawList() const { return drawList_; }
-    void setDrawer(std::shared_ptr<UiDrawer> drawer) { drawer_ = std::move(drawer); }
+    /// Sets who draws the list. Without one, a GL drawer is made on the first frame that has
+    /// a renderer (and so a GL context); headless runs draw nothing.
+    void setDrawer(std::shared_ptr<UiDrawer> drawer) {
+        drawer_ = std::move(drawer);
+        autoDrawer_ = false;
+    }
 
     FontCache& fonts() { return *fonts_; }
     SpriteCache& sprites() { return *sprites_; }
@@ -153,6 +158,11 @@ class UiSystem : public EngineSystem {
     bool emit_ = false;
     bool stale_ = true;  // structure may have changed since the last layout
     std::shared_ptr<UiDrawer> drawer_;
+    bool autoDrawer_ = true;
 };
+
+/// Adds the UI system (after the input system, whose events it reads), registers the UI
+/// components and feeds it the platform's mouse and touches.
+UiSystem& installUi(Engine& engine, UiConfig config = {});
 
 }  // namespace grit

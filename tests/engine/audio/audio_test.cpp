@@ -200,6 +200,19 @@ TEST_F(AudioTest, VolumeSplitIsSavedInTheStore) {
     EXPECT_FLOAT_EQ(other.masterVolume(), 1);
 }
 
+TEST(AudioInstall, BindsTheEnginesStoreOnItsFirstFrame) {
+    Engine engine;
+    auto& store = engine.provide(std::make_shared<KeyValueStore>());
+    store.setInt(AudioSystem::kMusicKey, 40);
+    AudioSystem& audio = installAudio(engine, true);
+    EXPECT_TRUE(audio.usingNullDevice());
+    EXPECT_NE(engine.types().find("AudioSource"), nullptr);
+    stepFrames(engine, 1);
+    EXPECT_FLOAT_EQ(audio.channelVolume(AudioChannel::Music), 0.4f);
+    audio.setMasterVolume(0.5f);
+    EXPECT_EQ(store.getInt(AudioSystem::kMasterKey), 50);
+}
+
 TEST_F(AudioTest, SceneContentCallsPlayOneShotWithAClipArgument) {
     const TypeInfo* type = engine.types().find("AudioSource");
     ASSERT_NE(type, nullptr);

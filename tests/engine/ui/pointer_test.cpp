@@ -298,8 +298,7 @@ namespace {
 TEST(PlatformPointers, MouseAndTouchEventsReachWidgetsWithYFlipped) {
     Engine engine;
     auto& input = engine.addSystem(std::make_unique<input::InputSystem>());
-    auto& ui = engine.addSystem(std::make_unique<UiSystem>());
-    usePlatformPointers(ui, engine);
+    auto& ui = installUi(engine);
     ui.setScreenSize(800, 600);
     SceneObject& c = engine.createObject("Canvas");
     c.addComponent<RectTransform>();

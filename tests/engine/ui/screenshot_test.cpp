@@ -4,6 +4,7 @@
 
 #include "engine/platform/window.h"
 #include "engine/render/image.h"
+#include "engine/render/render_system.h"
 #include "engine/render/shader.h"
 #include "engine/ui/gl_draw.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -137,6 +138,23 @@ TEST_F(ScreenshotTest, SamplePanelMatchesGolden) {
         render::writePng(out, shot, error);
         FAIL() << bad << " pixels differ from the golden; this run's image: " << out;
     }
+}
+
+TEST_F(ScreenshotTest, WithARendererTheUiDrawsItselfAtTheTargetSize) {
+    PanelFixture f;
+    auto& renderer = f.engine.addSystem(std::make_unique<render::RenderSystem>());
+    ASSERT_TRUE(renderer.ok());
+    renderer.setTargetSize(kW, kH);
+    auto& img = f.rect("cover", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0}).addComponent<Image>();
+    img.color = {1, 0, 0, 1};
+    f.frame();
+    EXPECT_EQ(f.ui.screenSize(), (Vec2{kW, kH}));
+    render::Image shot;
+    render::readFramebuffer(kW, kH, shot);
+    const uint8_t* p = shot.at(kW / 2, kH / 2);
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 0);
+    EXPECT_EQ(p[2], 0);
 }
 
 }  // namespace
