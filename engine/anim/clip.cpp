@@ -32,6 +32,12 @@ bool fail(std::string& error, const std::string& where, const std::string& what)
     return false;
 }
 
+// A text entry; `fallback` when absent, "" when present but not text (callers then fail).
+std::string textOr(const nlohmann::json& j, const char* key, const std::string& fallback) {
+    if (!j.contains(key)) return fallback;
+    return j[key].is_string() ? j[key].get<std::string>() : std::string();
+}
+
 bool readNumber(const nlohmann::json& j, float& out) {
     if (!j.is_number()) return false;
     double d = j.get<double>();
@@ -40,9 +46,15 @@ bool readNumber(const nlohmann::json& j, float& out) {
     return true;
 }
 
+// Positions and angles of a sane clip stay well inside this; larger ones are damage.
+constexpr float kMaxMagnitude = 1e5f;
+
 bool readVec3(const nlohmann::json& j, Vec3& out) {
     if (!j.is_array() || j.size() != 3) return false;
-    return readNumber(j[0], out.x) && readNumber(j[1], out.y) && readNumber(j[2], out.z);
+    if (!readNumber(j[0], out.x) || !readNumber(j[1], out.y) || !readNumber(j[2], out.z))
+        return false;
+    return std::fabs(out.x) <= kMaxMagnitude && std::fabs(out.y) <= kMaxMagnitude &&
+           std::fabs(out.z) <= kMaxMagnitude;
 }
 
 bool readTimes(const nlohmann::json& j, float length, std::vector<float>& out,
@@ -182,7 +194,7 @@ std::shared_ptr<Clip> parseClip(const nlohmann::json& j, const std::string& asse
         return nullptr;
     };
     if (!j.is_object()) return bad("", "a clip is a JSON object");
-    if (j.value("format", "") != "gritline-clip")
+    if (textOr(j, "format", "") != "gritline-clip")
         return bad("format", "expected \"gritline-clip\"");
     static const char* kKeys[] = {"format", "name", "length", "loop",  "bones",
                                   "hips",   "root", "events", "curves"};
@@ -190,9 +202,11 @@ std::shared_ptr<Clip> parseClip(const nlohmann::json& j, const std::string& asse
         if (std::find_if(std::begin(kKeys), std::end(kKeys),
                          [&](const char* k) { return it.key() == k; }) == std::end(kKeys))
             return bad(it.key(), "unknown entry");
-    clip->name = j.value("name", asset);
-    if (!j.contains("length") || !readNumber(j["length"], clip->length) || clip->length < 1e-3f)
-        return bad("length", "must be a number of seconds of at least 0.001");
+    if (j.contains("name") && !j["name"].is_string()) return bad("name", "must be text");
+    clip->name = textOr(j, "name", asset);
+    if (!j.contains("length") || !readNumber(j["length"], clip->length) || clip->length < 1e-3f ||
+        clip->length > 3600)
+        return bad("length", "must be a number of seconds from 0.001 to 3600");
     if (j.contains("loop")) {
         if (!j["loop"].is_boolean()) return bad("loop", "must be true or false");
         clip->loop = j["loop"].get<bool>();
@@ -215,7 +229,8 @@ std::shared_ptr<Clip> parseClip(const nlohmann::json& j, const std::string& asse
             for (size_t i = 0; i < ev.size(); ++i) {
                 Vec3 e;
                 if (!readVec3(ev[i], e))
-                    return bad(where, "euler[" + std::to_string(i) + "] is not [x, y, z]");
+                    return bad(where,
+                               "euler[" + std::to_string(i) + "] must be [x, y, z] within 1e5");
                 track.values.push_back(Quat::euler(e));
             }
             clip->trackOf[static_cast<size_t>(*bone)] = static_cast<int>(clip->rotations.size());
@@ -235,7 +250,7 @@ std::shared_ptr<Clip> parseClip(const nlohmann::json& j, const std::string& asse
             Vec3 p;
             if (!readVec3(pv[i], p))
                 return fail(error, asset + ": " + where,
-                            "positions[" + std::to_string(i) + "] is not [x, y, z]");
+                            "positions[" + std::to_string(i) + "] must be [x, y, z] within 1e5");
             track.values.push_back(p);
         }
         return true;
@@ -254,7 +269,8 @@ std::shared_ptr<Clip> parseClip(const nlohmann::json& j, const std::string& asse
             clip->rootYaw.times = clip->rootPosition.times;
             for (const auto& y : yv) {
                 float v;
-                if (!readNumber(y, v)) return bad("root", "yaw angles must be numbers");
+                if (!readNumber(y, v) || std::fabs(v) > kMaxMagnitude)
+                    return bad("root", "yaw angles must be numbers of sane size");
                 clip->rootYaw.values.push_back(v);
             }
         }

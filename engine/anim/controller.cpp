@@ -34,6 +34,12 @@ namespace {
 
 using nlohmann::json;
 
+// A text entry; `fallback` when absent, "" when present but not text (callers then fail).
+std::string textOr(const json& j, const char* key, const std::string& fallback) {
+    if (!j.contains(key)) return fallback;
+    return j[key].is_string() ? j[key].get<std::string>() : std::string();
+}
+
 // Collects the first fault with its place; every reader returns false once it is set.
 struct Parser {
     const std::string& asset;
@@ -48,7 +54,8 @@ struct Parser {
     static bool number(const json& j, float& v) {
         if (!j.is_number()) return false;
         double d = j.get<double>();
-        if (!std::isfinite(d)) return false;
+        // Thresholds, positions and times of a sane controller stay well inside this.
+        if (!std::isfinite(d) || std::fabs(d) > 1e6) return false;
         v = static_cast<float>(d);
         return true;
     }
@@ -94,7 +101,7 @@ struct Parser {
             d.name = p["name"].get<std::string>();
             where += " (" + d.name + ")";
             if (!onlyKeys(p, {"name", "type", "default"}, where)) return false;
-            std::string type = p.value("type", "");
+            std::string type = textOr(p, "type", "");
             if (type == "float")
                 d.type = AnimParamType::Float;
             else if (type == "int")
@@ -217,7 +224,7 @@ struct Parser {
         if (!flag && !c.contains("op"))
             return fail(where, std::string("needs an 'op' for ") + animParamTypeName(p.type) +
                                    " '" + p.name + "'");
-        std::string op = c.value("op", "if");
+        std::string op = textOr(c, "op", "if");
         if (op == "if")
             out_.op = ConditionOp::If;
         else if (op == "ifNot")
@@ -311,7 +318,8 @@ struct Parser {
         LayerDef l;
         std::string where = "layers[" + std::to_string(index) + "]";
         if (!j.is_object()) return fail(where, "must be an object");
-        l.name = j.value("name", "Layer " + std::to_string(index));
+        if (j.contains("name") && !j["name"].is_string()) return fail(where, "'name' must be text");
+        l.name = textOr(j, "name", "Layer " + std::to_string(index));
         where += " (" + l.name + ")";
         if (!onlyKeys(j,
                       {"name", "weight", "blending", "mask", "ikPass", "defaultState", "states",
@@ -320,7 +328,7 @@ struct Parser {
             return false;
         if (!optNumber(j, "weight", l.weight, where)) return false;
         l.weight = std::clamp(l.weight, 0.0f, 1.0f);
-        std::string blending = j.value("blending", "override");
+        std::string blending = textOr(j, "blending", "override");
         if (blending == "override")
             l.blending = LayerBlending::Override;
         else if (blending == "additive")
@@ -423,7 +431,7 @@ std::shared_ptr<ControllerAsset> parseController(const nlohmann::json& j, const 
         p.fail("file", "a controller is a JSON object");
         return nullptr;
     }
-    if (j.value("format", "") != "gritline-controller") {
+    if (textOr(j, "format", "") != "gritline-controller") {
         p.fail("format", "expected \"gritline-controller\"");
         return nullptr;
     }

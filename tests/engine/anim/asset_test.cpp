@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/random.h"
 #include "tests/engine/anim/anim_fixture.h"
 
 using namespace grit;
@@ -114,6 +115,14 @@ TEST(AnimAssets, ClipFaultsNameTheAssetAndTheEntry) {
           {"events", {{{"time", 1.5}, {"function", "step"}}}}},
          "events[0] (step): 'time' must be a normalised time"},
         {"zero length", {{"format", "gritline-clip"}, {"length", 0}}, "length"},
+        {"absurd root travel",
+         {{"format", "gritline-clip"},
+          {"length", 1},
+          {"root", {{"times", {0, 1}}, {"positions", {{0, 0, 0}, {0, 0, 1e9}}}}}},
+         "root: positions[1] must be [x, y, z] within 1e5"},
+        {"name of the wrong kind",
+         {{"format", "gritline-clip"}, {"length", 1}, {"name", 5}},
+         "name: must be text"},
         {"wrong format", {{"format", "scene"}, {"length", 1}}, "format"},
     };
     for (const auto& c : cases) {
@@ -167,6 +176,61 @@ TEST(AnimAssets, AFailedControllerLeavesTheAnimatorInertWithOneError) {
     a.setFloat("speed", 1);
     EXPECT_EQ(log.count("anim/missing.controller.json: cannot be read"), 1);
     EXPECT_FALSE(a.isReady());
+}
+
+}  // namespace
+
+namespace {
+
+// Any damage to a real controller or clip gives a clean error or a usable asset, never a crash.
+TEST(AnimAssets, MangledFilesFailCleanly) {
+    auto read = contentFileReader(animationContentRoot());
+    auto controllerText = read("anim/player.controller.json");
+    auto clipText = read("anim/clips/player_walk.clip.json");
+    ASSERT_TRUE(controllerText && clipText) << "run animgen";
+    const json controller = json::parse(*controllerText), clip = json::parse(*clipText);
+    std::string error;
+    auto walk = parseClip(clip, "walk", error);
+    ASSERT_TRUE(walk) << error;
+    ClipSource clips = [&](const std::string&, std::string&) -> std::shared_ptr<const Clip> {
+        return walk;
+    };
+
+    Random rng(11);
+    const json replacements[] = {nullptr,
+                                 "",
+                                 "Hips",
+                                 -1,
+                                 0,
+                                 1e30,
+                                 -1e30,
+                                 0.5,
+                                 true,
+                                 json::array(),
+                                 json::object(),
+                                 json::array({1, 2, 3})};
+    auto mangle = [&](const json& original) {
+        json flat = original.flatten();
+        auto it = flat.begin();
+        std::advance(it, rng.range(0, static_cast<int>(flat.size())));
+        json::json_pointer at(it.key());
+        // Sometimes the leaf, sometimes the record or list holding it.
+        for (int up = rng.range(0, 3); up > 0 && !at.empty(); --up)
+            at = at.parent_pointer();
+        json out = original;
+        out[at] = replacements[rng.range(0, static_cast<int>(std::size(replacements)))];
+        return out;
+    };
+    int rejected = 0;
+    for (int i = 0; i < 150; ++i) {
+        std::string e1, e2;
+        auto c = parseController(mangle(controller), "ctl", clips, e1);
+        EXPECT_EQ(!c, !e1.empty());
+        auto k = parseClip(mangle(clip), "clip", e2);
+        EXPECT_EQ(!k, !e2.empty());
+        rejected += !c + !k;
+    }
+    EXPECT_GT(rejected, 75);
 }
 
 }  // namespace
