@@ -106,6 +106,10 @@ public:
     void cancelCalls(const Component& owner, std::string_view method, bool all);
     void refreshLiveness(SceneObject& object);
     bool inBatch() const { return batchDepth_ > 0; }
+    /// Counts pose and layer changes of every object: an unchanged value means nothing moved
+    /// (physics skips its transform scan on it).
+    uint64_t poseEpoch() const { return poseEpoch_; }
+    void notePoseChange() { ++poseEpoch_; }
     uint64_t nextComponentId() { return ++lastComponentId_; }
 
 private:
@@ -151,6 +155,7 @@ private:
     uint64_t lastObjectId_ = 0;
     uint64_t lastComponentId_ = 0;
     uint64_t callOrder_ = 0;
+    uint64_t poseEpoch_ = 0;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> pendingDestroys_;
     std::vector<Ref<Component>> pendingComponentDestroys_;

@@ -14,6 +14,7 @@ void SceneObject::setLayer(int l) {
         log::warning("Layer " + std::to_string(l) + " of '" + name_ + "' clamped to 0..31");
         l = std::clamp(l, 0, 31);
     }
+    if (layer_ != l) engine_->notePoseChange();
     layer_ = l;
 }
 
@@ -99,6 +100,7 @@ std::string SceneObject::path() const {
 }
 
 void SceneObject::markPoseDirty() {
+    engine_->notePoseChange();
     worldDirty_ = true;
     ++poseVersion_;
     for (SceneObject* c : children_) c->markPoseDirty();

@@ -14,6 +14,24 @@ namespace {
 
 constexpr float kTouchSlop = 0.005f;  // manifold points farther apart than this don't touch
 
+bool takesCollisions(const SceneObject* o) {
+    if (!o) return false;
+    for (const auto& c : o->components())
+        if ((c->type().hooks & kHookCollision) && c->isLive()) return true;
+    return false;
+}
+
+/// Whether anyone hears this collider's collisions; worked out once per step.
+bool listens(ColliderState* s, uint64_t step) {
+    if (s->listenStep != step) {
+        s->listenStep = step;
+        const SceneObject* own = &s->collider->object();
+        const SceneObject* bodyObject = s->body ? &s->body->body->object() : nullptr;
+        s->listens = takesCollisions(own) || (bodyObject != own && takesCollisions(bodyObject));
+    }
+    return s->listens;
+}
+
 bool isDynamic(const ColliderState* s) {
     return s->body && !s->body->body->isKinematic();
 }
@@ -184,6 +202,10 @@ void PhysicsWorld::collectContacts() {
             ColliderState* a = resolveCollider(o0, pt.m_index0);
             ColliderState* b = resolveCollider(o1, pt.m_index1);
             if (!a || !b || a == b) continue;
+            // Collisions nobody listens to need no bookkeeping; triggers always do (exits).
+            if (!a->collider->isTrigger() && !b->collider->isTrigger() &&
+                !listens(a, w.stepIndex) && !listens(b, w.stepIndex))
+                continue;
             ContactRecord r;
             r.point.point = vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             r.point.normal = vec(pt.m_normalWorldOnB);
@@ -199,10 +221,17 @@ void PhysicsWorld::collectContacts() {
             w.contacts.push_back(r);
         }
     }
-    std::stable_sort(w.contacts.begin(), w.contacts.end(),
-                     [](const ContactRecord& x, const ContactRecord& y) {
-                         return x.a->id != y.a->id ? x.a->id < y.a->id : x.b->id < y.b->id;
-                     });
+    // Group by collider pair through a small key array; the index keeps the order of equal keys.
+    auto& order = w.contactOrder;
+    order.clear();
+    for (size_t i = 0; i < w.contacts.size(); ++i)
+        order.push_back({w.contacts[i].a->id, w.contacts[i].b->id, static_cast<uint32_t>(i)});
+    std::sort(order.begin(), order.end());
+    auto& sorted = w.sortedContacts;
+    sorted.clear();
+    for (const auto& k : order)
+        sorted.push_back(w.contacts[std::get<2>(k)]);
+    w.contacts.swap(sorted);
     for (size_t i = 0; i < w.contacts.size();) {
         size_t end = i + 1;
         while (end < w.contacts.size() && w.contacts[end].a == w.contacts[i].a &&
@@ -300,11 +329,13 @@ void PhysicsWorld::collectContacts() {
 
 void PhysicsWorld::deliverEvents() {
     WorldImpl& w = *impl_;
-    // Handlers may add events of their own (switching objects off): deliver from a copy.
+    // Deliver from local lists (a handler may step the world); their storage is handed back after.
     std::vector<PendingEvent> events;
     events.swap(w.events);
     std::vector<ContactPoint> contacts;
     contacts.swap(w.eventContacts);
+    std::vector<ContactPoint> forB;
+    forB.swap(w.flipped);
     w.delivering = true;
     for (const PendingEvent& ev : events) {
         Collider* a = ev.a.get();
@@ -318,10 +349,9 @@ void PhysicsWorld::deliverEvents() {
         }
         bool enter = ev.kind == EventKind::CollisionEnter;
         std::span<const ContactPoint> forA(contacts.data() + ev.firstContact, ev.contactCount);
-        w.flipped.assign(forA.begin(), forA.end());
-        for (ContactPoint& p : w.flipped)
+        forB.assign(forA.begin(), forA.end());
+        for (ContactPoint& p : forB)
             p.normal = -p.normal;
-        std::vector<ContactPoint> forB = w.flipped;
         Ref<Collider> ra(a), rb(b);
         if (a->object().id() <= b->object().id()) {
             deliverCollisionSide(enter, *a, *b, ev.relativeVelocity, ev.impulseOnA, forA);
@@ -334,6 +364,12 @@ void PhysicsWorld::deliverEvents() {
         }
     }
     w.delivering = false;
+    events.clear();
+    contacts.clear();
+    forB.clear();
+    if (w.events.empty()) w.events.swap(events);
+    if (w.eventContacts.empty()) w.eventContacts.swap(contacts);
+    if (w.flipped.empty()) w.flipped.swap(forB);
 }
 
 // ------------------------------------------------------------------ injected contacts

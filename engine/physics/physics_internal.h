@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -54,6 +55,8 @@ struct ColliderState {
     bool valid = false;
     bool inWorld = false;
     bool warnedPose = false;
+    bool listens = false;     // a live component of its object (or body object) takes collisions
+    uint64_t listenStep = 0;  // step `listens` was worked out for
     uint32_t poseVersion = 0;
     int layer = -1;
     Vec3 scale{1, 1, 1};
@@ -133,6 +136,8 @@ struct WorldImpl {
     std::vector<WheelCollider*> wheels;  // by component id
     std::map<std::pair<uint64_t, uint64_t>, PairState> pairs;
     std::vector<ContactRecord> contacts;
+    std::vector<ContactRecord> sortedContacts;
+    std::vector<std::tuple<uint64_t, uint64_t, uint32_t>> contactOrder;
     std::vector<PendingEvent> events;
     std::vector<ContactPoint> eventContacts;
     std::vector<ContactPoint> flipped;
@@ -146,6 +151,8 @@ struct WorldImpl {
     std::vector<RaycastHit> rayScratch;
     std::vector<ColliderState*> overlapScratch;
     uint64_t stepIndex = 0;
+    uint64_t scannedEpoch = 0;  // engine pose epoch of the last full transform scan
+    bool scannedEpochValid = false;
     bool structureDirty = false;
     bool delivering = false;
 };

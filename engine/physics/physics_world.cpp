@@ -203,6 +203,7 @@ void PhysicsWorld::setSettings(const PhysicsSettings& s) {
         st->layer = -1;  // re-filter on the next sync
     for (auto& [b, st] : impl_->bodies)
         st->layer = -1;
+    impl_->scannedEpochValid = false;
 }
 
 void PhysicsWorld::setGravity(Vec3 g) {
@@ -689,6 +690,9 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
 
 void PhysicsWorld::syncPoses() {
     WorldImpl& w = *impl_;
+    // Nothing moved since the last scan: queries between steps skip the walk over every object.
+    const uint64_t epoch = engine_.poseEpoch();
+    if (epoch == w.scannedEpoch && w.scannedEpochValid) return;
     for (BodyState* b : w.bodyList) {
         SceneObject& o = b->body->object();
         if (o.poseVersion() == b->poseVersion && o.layer() == b->layer) continue;
@@ -753,7 +757,12 @@ void PhysicsWorld::syncPoses() {
         placeStandalone(*s);
         w.world.updateSingleAabb(s->object.get());
     }
-    if (w.structureDirty) syncTransforms();
+    if (w.structureDirty) {
+        syncTransforms();
+        return;
+    }
+    w.scannedEpoch = epoch;
+    w.scannedEpochValid = true;
 }
 
 void PhysicsWorld::writeBack(BodyState& b, bool force) {
