@@ -601,8 +601,10 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
         if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
         shape = b.empty.get();
     }
-    for (ColliderState* s : b.members)
+    for (ColliderState* s : b.members) {
         s->inWorld = true;
+        s->poseVersion = s->collider->object().poseVersion();
+    }
 
     btVector3 inertia(0, 0, 0);
     float bulletMass = body.isKinematic_ ? 0.0f : mass;
@@ -688,6 +690,29 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
     }
 }
 
+void PhysicsWorld::checkMembersMoved(BodyState& b) {
+    // A child collider moved relative to its body (animated, re-parented): rebuild the shape.
+    const SceneObject& o = b.body->object();
+    for (size_t i = 0; i < b.members.size(); ++i) {
+        ColliderState* s = b.members[i];
+        const SceneObject& co = s->collider->object();
+        if (co.poseVersion() == s->poseVersion) continue;
+        s->poseVersion = co.poseVersion();
+        const Pose& p = o.worldPose();
+        const Pose& cp = co.worldPose();
+        if (!finitePose(p) || !finitePose(cp)) continue;
+        Vec3 comWorld = p.position + p.rotation * b.comScaled;
+        Quat inv = p.rotation.inverse();
+        Vec3 rel = inv * (cp.transformPoint(s->collider->center()) - comWorld);
+        Quat relRot = (inv * cp.rotation).normalized();
+        const btTransform& child = b.compound->getChildTransform(static_cast<int>(i));
+        bool moved = (vec(child.getOrigin()) - rel).lengthSquared() > 1e-8f ||
+                     angle(quat(child.getRotation()), relRot) > 0.01f;
+        if (moved || liveBodyAbove(const_cast<SceneObject*>(&co)) != b.body)
+            colliderChanged(*s->collider);
+    }
+}
+
 void PhysicsWorld::syncPoses() {
     WorldImpl& w = *impl_;
     // Nothing moved since the last scan: queries between steps skip the walk over every object.
@@ -695,6 +720,7 @@ void PhysicsWorld::syncPoses() {
     if (epoch == w.scannedEpoch && w.scannedEpochValid) return;
     for (BodyState* b : w.bodyList) {
         SceneObject& o = b->body->object();
+        if (b->compound) checkMembersMoved(*b);
         if (o.poseVersion() == b->poseVersion && o.layer() == b->layer) continue;
         btRigidBody& rb = *b->rb;
         if (o.layer() != b->layer) {
@@ -749,7 +775,11 @@ void PhysicsWorld::syncPoses() {
             continue;
         }
         s->warnedPose = false;
-        if (!samePoint(p.scale, s->scale)) {
+        bool moved = !samePoint(p.scale, s->scale);
+        // Re-parented under (or away from) a body: it changes owner.
+        if (!moved && s->collider->shape() != ColliderShape::Mesh)
+            moved = liveBodyAbove(&o) != (s->body ? s->body->body : nullptr);
+        if (moved) {
             s->poseVersion = o.poseVersion();
             colliderChanged(*s->collider);
             continue;

@@ -90,6 +90,7 @@ class PhysicsWorld : public EngineSystem {
   private:
     void rebuildBody(physics_detail::BodyState& b);
     void syncPoses();
+    void checkMembersMoved(physics_detail::BodyState& b);
     void writeBack(physics_detail::BodyState& b, bool force);
     void applyWheels(float dt);
     void collectContacts();

@@ -267,3 +267,34 @@ TEST_F(BodyTest, RemovingTheBodyLeavesItsCollidersStatic) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BodyTest, ChildCollidersFollowRelativeMovesAndReparenting) {
+    SceneObject& car = make("car", {0, 0, 0});
+    Body& b = body(car, 10);
+    b.setUseGravity(false);
+    box(car, {1, 1, 1});
+    SceneObject& arm = make("arm", {0, 0, 2}, &car);
+    box(arm, {0.5f, 0.5f, 0.5f});
+    RaycastHit hit;
+    ASSERT_TRUE(world->raycast({0, 5, 2}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.object.get(), &arm);
+    arm.setLocalPosition({0, 0, 4});  // moved relative to its body
+    EXPECT_FALSE(world->raycast({0, 5, 2}, {0, -1, 0}, 10, hit));
+    ASSERT_TRUE(world->raycast({0, 5, 4}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.body.get(), &b);
+
+    SceneObject& crate = make("crate", {5, 0, 0});
+    box(crate, {1, 1, 1});
+    ASSERT_TRUE(world->raycast({5, 5, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.body.get(), nullptr);
+    crate.setParent(&car);  // joins the body
+    ASSERT_TRUE(world->raycast({5, 5, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.body.get(), &b);
+    crate.setParent(nullptr);
+    ASSERT_TRUE(world->raycast({5, 5, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.body.get(), nullptr) << "and leaves it again";
+}
+
+}  // namespace
