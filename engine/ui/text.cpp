@@ -69,14 +69,15 @@ void Text::buildMesh(UiDrawList& out, const UiBuildContext& ctx) {
     auto faceFor = [&](int size) -> FontFace& {
         return fonts.face(font, std::max(1, static_cast<int>(std::lround(size * unitToPx))));
     };
-    FontFace* face = &faceFor(fontSize);
+    int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * unitToPx)));
     bool same = builtText_ == text && builtFont_ == font && builtFontSize_ == fontSize &&
-                builtMin_ == minSize && builtMax_ == maxSize && builtAlign_ == alignment &&
-                builtWrap_ == wrap && builtBestFit_ == bestFit && builtSpacing_ == lineSpacing &&
-                builtRect_ == ctx.rect && builtScale_ == ctx.scale;
+                builtPixelSize_ == pixelSize && builtMin_ == minSize && builtMax_ == maxSize &&
+                builtAlign_ == alignment && builtWrap_ == wrap && builtBestFit_ == bestFit &&
+                builtSpacing_ == lineSpacing && builtRect_ == ctx.rect && builtScale_ == ctx.scale;
     if (same && builtFace_ && builtGeneration_ == builtFace_->generation()) {
         // Nothing changed: reuse the quads.
     } else {
+        FontFace* face = &faceFor(fontSize);
         if (builtText_ != text || codePoints_.empty()) decodeUtf8(text, codePoints_);
         float width = ctx.rect.width(), height = ctx.rect.height();
         auto blockHeight = [&](FontFace& f, size_t lineCount) {
@@ -157,6 +158,7 @@ void Text::buildMesh(UiDrawList& out, const UiBuildContext& ctx) {
         builtText_ = text;
         builtFont_ = font;
         builtFontSize_ = fontSize;
+        builtPixelSize_ = pixelSize;
         builtMin_ = minSize;
         builtMax_ = maxSize;
         builtAlign_ = alignment;

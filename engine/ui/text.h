@@ -70,13 +70,13 @@ class Text : public Graphic {
     // Cache key of the current mesh.
     std::string builtText_;
     std::string builtFont_;
-    int builtFontSize_ = -1, builtMin_ = -1, builtMax_ = -1;
+    int builtFontSize_ = -1, builtPixelSize_ = -1, builtMin_ = -1, builtMax_ = -1;
     Align builtAlign_ = Align::UpperLeft;
     bool builtWrap_ = false, builtBestFit_ = false;
     float builtSpacing_ = 0;
     Rect2 builtRect_;
     Vec2 builtScale_;
-    const FontFace* builtFace_ = nullptr;
+    FontFace* builtFace_ = nullptr;  // faces live as long as the font cache
     uint32_t builtGeneration_ = 0;
 
     std::u32string codePoints_;

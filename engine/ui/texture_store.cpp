@@ -34,8 +34,8 @@ SpriteCache::SpriteCache(UiTextureStore& textures, std::string contentRoot)
     : textures_(textures), root_(std::move(contentRoot)) {}
 
 const Sprite& SpriteCache::get(const std::string& path) {
-    for (const auto& [p, s] : sprites_)
-        if (p == path) return s;
+    auto found = sprites_.find(path);
+    if (found != sprites_.end()) return found->second;
     Sprite sprite;
     std::string full = resolveContentPath(root_, path);
     std::ifstream in(full, std::ios::binary);
@@ -66,8 +66,7 @@ const Sprite& SpriteCache::get(const std::string& path) {
         sprite.width = sprite.height = 2;
         sprite.placeholder = true;
     }
-    sprites_.emplace_back(path, sprite);
-    return sprites_.back().second;
+    return sprites_.emplace(path, sprite).first->second;
 }
 
 }  // namespace grit

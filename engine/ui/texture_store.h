@@ -3,6 +3,7 @@
 // uploads a texture again when its version changes.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ui/ui_types.h"
@@ -49,7 +50,7 @@ class SpriteCache {
   private:
     UiTextureStore& textures_;
     std::string root_;
-    std::vector<std::pair<std::string, Sprite>> sprites_;
+    std::unordered_map<std::string, Sprite> sprites_;  // node-based: references stay valid
     TextureId placeholder_ = 0;
 };
 
