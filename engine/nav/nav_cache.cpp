@@ -221,6 +221,12 @@ std::vector<uint8_t> NavMesh::serialize() const {
 
 std::unique_ptr<NavMesh> NavMesh::deserialize(const std::vector<uint8_t>& bytes,
                                               uint64_t expectedHash, std::string* error) {
+    return deserialize(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                       expectedHash, error);
+}
+
+std::unique_ptr<NavMesh> NavMesh::deserialize(std::string_view bytes, uint64_t expectedHash,
+                                              std::string* error) {
     FileHeader h;
     if (bytes.size() < sizeof(h)) return fail(error, "file shorter than its header"), nullptr;
     std::memcpy(&h, bytes.data(), sizeof(h));

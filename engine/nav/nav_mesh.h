@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/nav/nav_log.h"
@@ -41,6 +42,8 @@ class NavMesh {
     /// with `error` set when anything is off (Detour would trust the bytes as they are).
     static std::unique_ptr<NavMesh> deserialize(const std::vector<uint8_t>& bytes,
                                                 uint64_t expectedHash, std::string* error);
+    static std::unique_ptr<NavMesh> deserialize(std::string_view bytes, uint64_t expectedHash,
+                                                std::string* error);
 
     /// Nearest mesh point within a sphere of `maxDistance` around `point`.
     NavSample samplePosition(Vec3 point, float maxDistance, uint32_t areaMask = kNavAllAreas) const;

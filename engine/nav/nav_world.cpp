@@ -6,64 +6,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_colliders.h"
 #include "engine/nav/nav_source.h"
+#include "engine/platform/files.h"
 
 namespace grit {
 
 namespace {
 
 constexpr int kAvoidanceBands = 4;
-
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0);
-    out.resize(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(out.data()), size);
-    return static_cast<bool>(in);
-}
-
-/// Writes through a temporary file and a rename, so a crash never leaves half a cache file.
-bool writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes,
-                     std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot create " + tmp;
-            return false;
-        }
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write " + tmp;
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        error = "cannot rename " + tmp + ": " + ec.message();
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -125,7 +80,7 @@ std::string NavWorld::cachePath(uint64_t hash) const {
     if (config_.cacheDirectory.empty()) return {};
     char name[32];
     std::snprintf(name, sizeof(name), "%016llx.navmesh", static_cast<unsigned long long>(hash));
-    return (std::filesystem::path(config_.cacheDirectory) / name).string();
+    return files::join(config_.cacheDirectory, name);
 }
 
 bool NavWorld::build(const NavBakeInput& input) {
@@ -134,11 +89,10 @@ bool NavWorld::build(const NavBakeInput& input) {
     uint64_t hash = input.hash();
     outcome_.cacheFile = cachePath(hash);
     std::unique_ptr<NavMesh> mesh;
-    std::vector<uint8_t> bytes;
-    std::error_code ec;
-    if (!outcome_.cacheFile.empty() && std::filesystem::exists(outcome_.cacheFile, ec)) {
-        std::string error = "unreadable";
-        if (readFile(outcome_.cacheFile, bytes)) mesh = NavMesh::deserialize(bytes, hash, &error);
+    if (!outcome_.cacheFile.empty() && files::exists(outcome_.cacheFile)) {
+        std::string error;
+        if (auto bytes = files::readText(outcome_.cacheFile, &error))
+            mesh = NavMesh::deserialize(std::string_view(*bytes), hash, &error);
         if (mesh) {
             outcome_.fromCache = true;
         } else {
@@ -151,8 +105,14 @@ bool NavWorld::build(const NavBakeInput& input) {
         mesh = NavMesh::bake(input, &outcome_.report);
         if (mesh && !outcome_.cacheFile.empty()) {
             std::string error;
-            if (!writeFileAtomic(outcome_.cacheFile, mesh->serialize(), error))
-                log::warning("Navmesh cache not written: " + error);
+            std::vector<uint8_t> image = mesh->serialize();
+            bool written = files::makeDirectories(config_.cacheDirectory);
+            if (!written)
+                error = "cannot create " + config_.cacheDirectory;
+            else
+                written = files::writeTextAtomic(outcome_.cacheFile,
+                                                 std::string(image.begin(), image.end()), &error);
+            if (!written) log::warning("Navmesh cache not written: " + error);
         }
     }
     outcome_.built = mesh != nullptr;

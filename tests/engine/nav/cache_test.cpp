@@ -80,7 +80,8 @@ TEST_F(NavCache, SecondBuildLoadsTheSameMeshFromTheCache) {
         EXPECT_FALSE(world.lastBuild().fromCache);
         file = world.lastBuild().cacheFile;
         EXPECT_TRUE(fs::exists(file));
-        EXPECT_FALSE(fs::exists(file + ".tmp"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+            << "no temporary file left";
         polygons = world.mesh()->polygonCount();
         world.mesh()->calculatePath({-15, 0, -15}, {0, 0, 10}, baked);
     }
