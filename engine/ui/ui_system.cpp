@@ -332,14 +332,21 @@ void UiSystem::updateHover(PointerState& p, int handlerNode, const PointerEvent&
 void UiSystem::handle(const PointerInput& in) {
     if (stale_) layout(false);
     bool fresh = true;
+    bool held = false;
     for (const auto& existing : pointers_)
-        if (existing.id == in.id) fresh = false;
+        if (existing.id == in.id) fresh = false, held = existing.down;
+    bool isMouse = in.id == kMousePointerId;
+    // A touch exists only between its down and its up: a stray report (its down came before
+    // the UI started, or was lost) must not leave a pointer behind that reads "over UI".
+    if (!isMouse && !held && in.phase != PointerPhase::Down) {
+        std::erase_if(pointers_, [&](const PointerState& s) { return s.id == in.id; });
+        return;
+    }
     PointerState* p = &pointer(in.id);
     Vec2 delta = fresh ? Vec2{0, 0} : in.position - p->position;
     p->position = in.position;
     int hit = hitNode(in.position);
     int handlerNode = hit >= 0 ? nodes_[hit].handlerNode : -1;
-    bool isMouse = in.id == kMousePointerId;
     switch (in.phase) {
         case PointerPhase::Down: {
             if (p->down) {

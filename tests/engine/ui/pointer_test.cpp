@@ -126,6 +126,20 @@ TEST_F(PointerTest, EachTouchHasItsOwnCapture) {
     EXPECT_FALSE(ui.isPointerOverUi(1));
 }
 
+TEST_F(PointerTest, StrayTouchReportsLeaveNoPointerBehind) {
+    auto& w = box("w", {0, 0}, {100, 100});
+    auto& rec = w.addComponent<Recorder>();
+    frame();
+    move(centre(), 3);  // its down was never seen
+    frame();
+    EXPECT_FALSE(ui.isPointerOverUi(3));
+    EXPECT_FALSE(ui.anyPointerOverUi());
+    release(centre(), 3);
+    frame();
+    EXPECT_FALSE(ui.anyPointerOverUi());
+    EXPECT_TRUE(rec.calls.empty());
+}
+
 TEST_F(PointerTest, MouseHoverGivesEnterAndExit) {
     auto& w = box("w", {0, 0}, {100, 100});
     auto& rec = w.addComponent<Recorder>();
