@@ -117,11 +117,14 @@ void NavAgent::attach() {
     // Start from the mesh point exactly (addAgent snaps on its own, smaller box).
     placeAt(s.position, s.polygon);
     writePosition(s.position);
-    if (hasDestination_ && !stopped_ && requestPending_) {
+    if (hasDestination_) {
+        // The destination was snapped onto another mesh (or none yet): snap it again.
         requestPending_ = false;
+        targetPolygon_ = 0;
+        bool wasArrived = arrived_;
         setDestination(destination_);
-    } else if (hasDestination_ && !stopped_ && !arrived_) {
-        requestTarget();
+        arrived_ = arrived_ || wasArrived;
+        if (arrived_) world_->crowd_->resetMoveTarget(crowdIndex_);
     }
 }
 
@@ -150,7 +153,7 @@ bool NavAgent::placeAt(Vec3 p, uint32_t polygon) {
 void NavAgent::writePosition(Vec3 p) {
     nextPosition_ = p;
     if (!updatePosition) return;
-    object().setPosition(p);
+    if ((object().position() - p).lengthSquared() > 1e-12f) object().setPosition(p);
     lastWritten_ = object().position();
 }
 

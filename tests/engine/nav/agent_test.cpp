@@ -213,6 +213,19 @@ TEST_F(NavAgents, StopHoldsAndResumeCarriesOn) {
     EXPECT_LT(flat(a.object().position(), {15, 0, -5}), 0.2f);
 }
 
+TEST_F(NavAgents, ARebakeKeepsAgentsAndTheirDestinations) {
+    NavAgent& a = spawn("a", {-15, 0, -15});
+    a.setDestination({15, 0, -5});
+    stepSeconds(engine, 1.0);
+    NavBakeInput wider = test::yardInput();
+    wider.settings.agentRadius = 0.3f;  // another mesh, other polygon references
+    ASSERT_TRUE(world->build(wider));
+    EXPECT_TRUE(a.isOnNavMesh());
+    EXPECT_TRUE(a.hasDestination());
+    stepUntil([&] { return a.hasArrived(); }, 20.0);
+    EXPECT_LT(flat(a.object().position(), {15, 0, -5}), 0.2f);
+}
+
 TEST_F(NavAgents, MovingTheObjectMovesTheAgent) {
     NavAgent& a = spawn("a", {0, 0, -5});
     a.object().setPosition({-10, 0, -12});
@@ -267,7 +280,12 @@ TEST(NavScene, SceneShapesAndSettingsAreBakedAndAgentsWaitForTheMesh) {
     c.size = {4, 2, 4};
     c.area = NavArea::NotWalkable;
     auto& settings = engine.createObject("settings").addComponent<NavSceneSettings>();
-    settings.settings.agentRadius = 0.6f;
+    // As a scene file sets it: a record of bake settings; unknown names are refused.
+    const FieldInfo* record = engine.types().find("NavSceneSettings")->field("settings");
+    ASSERT_NE(record, nullptr);
+    FieldContext ctx;
+    EXPECT_FALSE(record->decode(settings, nlohmann::json{{"agentRadious", 0.6}}, ctx));
+    EXPECT_TRUE(record->decode(settings, nlohmann::json{{"agentRadius", 0.6}}, ctx)) << ctx.error;
 
     // An agent enabled before the bake (as during a scene load) waits instead of warning.
     LogCapture log;
