@@ -51,9 +51,13 @@ int main(int argc, char** argv) {
         grit::WindowOptions wo;
         wo.offscreen = options->offscreen;
         std::unique_ptr<grit::Window> w = grit::Window::create(wo, error);
-        if (!w) {
+        if (!w && !options->headlessFallback) {
             std::fprintf(stderr, "gritline: %s (try --headless)\n", error.c_str());
             return 1;
+        }
+        if (!w) {
+            std::fprintf(stderr, "gritline: %s; running headless\n", error.c_str());
+            options->headless = true;
         }
         window = std::move(w);
     }

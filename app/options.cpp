@@ -29,6 +29,7 @@ const char* usageText() {
            "  --record FILE      record every frame's input and frame time\n"
            "  --replay FILE      play a recording back with its frame times\n"
            "  --fps N            cap the frame rate at N (v-sync stays on)\n"
+           "  --headless-fallback  run headless when no window or GL context can be made\n"
            "  --mobile           phone behaviour: touch HUD, pause without focus\n"
            "  --help             this text\n";
 }
@@ -68,6 +69,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             }
         } else if (arg == "--offscreen") {
             o.offscreen = true;
+        } else if (arg == "--headless-fallback") {
+            o.headlessFallback = true;
         } else if (arg == "--mobile") {
             o.mobile = true;
         } else if (arg == "--screenshot" || arg == "--record" || arg == "--replay") {

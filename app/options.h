@@ -25,6 +25,8 @@ struct Options {
     std::string replay;
     /// Frame-rate cap on top of v-sync (0: none).
     int fps = 0;
+    /// Without a usable window or GL context, run headless instead of failing.
+    bool headlessFallback = false;
     /// Phone behaviour: touch HUD, simulation paused while the window has no focus.
     bool mobile = false;
 };
