@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/engine.h"
@@ -135,9 +136,29 @@ void NavWorld::setMesh(std::unique_ptr<NavMesh> mesh) {
     ++meshGeneration_;
     filterMasks_.clear();
     if (!mesh_) return;
+    for (const auto& [area, cost] : areaCosts_)
+        mesh_->setAreaCost(area, cost);
     makeCrowd();
     for (NavAgent* a : agents_)
         a->attach();
+}
+
+void NavWorld::setAreaCost(NavArea area, float cost) {
+    if (static_cast<int>(area) >= kNavMaxAreas) return;
+    if (!std::isfinite(cost) || cost < 0.01f) {
+        log::warning("Navmesh area cost must be a number of at least 0.01; using 1");
+        cost = 1;
+    }
+    areaCosts_.erase(std::remove_if(areaCosts_.begin(), areaCosts_.end(),
+                                    [&](const auto& e) { return e.first == area; }),
+                     areaCosts_.end());
+    areaCosts_.push_back({area, cost});
+    if (!mesh_) return;
+    mesh_->setAreaCost(area, cost);
+    if (crowd_)
+        for (size_t i = 0; i < filterMasks_.size(); ++i)
+            crowd_->getEditableFilter(static_cast<int>(i))
+                ->setAreaCost(static_cast<int>(area), cost);
 }
 
 void NavWorld::makeCrowd() {

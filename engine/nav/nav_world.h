@@ -68,6 +68,8 @@ class NavWorld : public EngineSystem {
     NavMesh* mesh() const { return mesh_.get(); }
     const NavBuildOutcome& lastBuild() const { return outcome_; }
     const NavWorldConfig& config() const { return config_; }
+    /// Relative cost of walking through an area, for queries and agents, on this and later meshes.
+    void setAreaCost(NavArea area, float cost);
     /// Path of the cache file for an input hash ("" without a cache directory).
     std::string cachePath(uint64_t hash) const;
 
@@ -91,6 +93,7 @@ class NavWorld : public EngineSystem {
     dtCrowd* crowd_ = nullptr;
     uint64_t meshGeneration_ = 0;
     std::vector<uint32_t> filterMasks_;  // crowd filter slot -> area mask
+    std::vector<std::pair<NavArea, float>> areaCosts_;
     std::vector<NavAgent*> agents_;
     std::vector<GeometrySource> sources_;
     NavBuildOutcome outcome_;

@@ -213,6 +213,26 @@ TEST_F(NavAgents, StopHoldsAndResumeCarriesOn) {
     EXPECT_LT(flat(a.object().position(), {15, 0, -5}), 0.2f);
 }
 
+TEST_F(NavAgents, CostlyAreasAreWalkedRound) {
+    // Straight across the jump patch is shortest; at a high cost the path goes round it.
+    NavPath path;
+    world->mesh()->calculatePath({15, 0, -19.4f + 9}, {15, 0, -19.4f}, path);
+    float direct = path.length();
+    world->setAreaCost(NavArea::Jump, 50);
+    world->mesh()->calculatePath({15, 0, -19.4f + 9}, {15, 0, -19.4f}, path);
+    EXPECT_GT(path.length(), direct + 1.0f);
+    NavAgent& a = spawn("a", {15, 0, -19.4f + 9});
+    a.setDestination({15, 0, -19.4f});
+    bool crossed = false;
+    for (int i = 0; i < 64 * 10 && !a.hasArrived(); ++i) {
+        engine.step(test::kDt);
+        Vec3 p = a.object().position();
+        crossed = crossed || (p.x > 12.5f && p.x < 17.5f && p.z > -17.5f && p.z < -12.5f);
+    }
+    EXPECT_TRUE(a.hasArrived());
+    EXPECT_FALSE(crossed) << "the agent's crowd filter has the cost too";
+}
+
 TEST_F(NavAgents, ARebakeKeepsAgentsAndTheirDestinations) {
     NavAgent& a = spawn("a", {-15, 0, -15});
     a.setDestination({15, 0, -5});
