@@ -321,7 +321,11 @@ void RenderSystem::resolve(MeshRenderer& r) {
     }
 }
 
-void RenderSystem::animate(Engine&, float dt) {
+void RenderSystem::animate(Engine& engine, float dt) {
+    if (!adopted_) {
+        adoptLiveComponents(engine);
+        adopted_ = true;
+    }
     for (ParticleSystem* p : particles_)
         p->simulate(dt);
 }
@@ -549,7 +553,29 @@ void RenderSystem::drawEffects(const Mat4& viewProj, Vec3 camPos, Vec3 right, Ve
     glDisable(GL_BLEND);
 }
 
+void RenderSystem::adoptLiveComponents(Engine& engine) {
+    // Components enabled before the system was installed never registered: take them now, once.
+    auto take = [](auto& list, auto* c) {
+        if (c && c->isLive() && std::find(list.begin(), list.end(), c) == list.end())
+            list.push_back(c);
+    };
+    for (const auto& o : engine.objects())
+        for (const auto& c : o->components()) {
+            Component* p = c.get();
+            take(cameras_, dynamic_cast<Camera*>(p));
+            take(lights_, dynamic_cast<Light*>(p));
+            take(meshes_, dynamic_cast<MeshRenderer*>(p));
+            take(particles_, dynamic_cast<ParticleSystem*>(p));
+            take(lines_, dynamic_cast<LineRenderer*>(p));
+            take(billboards_, dynamic_cast<Billboard*>(p));
+        }
+}
+
 void RenderSystem::render(Engine& engine) {
+    if (!adopted_) {
+        adoptLiveComponents(engine);
+        adopted_ = true;
+    }
     stats_ = {};
     if (canvas_) stats_.uiDrawCalls = 0;
     if (fixedW_ > 0 && fixedH_ > 0) {

@@ -119,8 +119,10 @@ class RenderSystem : public EngineSystem {
     void drawEffects(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, Vec3 camUp);
     void pushQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, const Color& ca, const Color& cb, bool soft);
     void drawOverlay(Engine& engine);
+    void adoptLiveComponents(Engine& engine);
 
     bool ok_ = false;
+    bool adopted_ = false;
     std::string contentRoot_;
     int fixedW_ = 0, fixedH_ = 0;
     int width_ = 1280, height_ = 720;

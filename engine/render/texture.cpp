@@ -59,4 +59,12 @@ void Texture::update(int x, int y, int width, int height, const uint8_t* pixels)
                     format_ == Format::Alpha8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
+void Texture::setRepeat(bool on) {
+    if (!id_) return;
+    glBindTexture(GL_TEXTURE_2D, id_);
+    const GLint mode = on ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
+}
+
 }  // namespace grit::render

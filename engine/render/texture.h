@@ -25,6 +25,9 @@ class Texture {
     /// Replaces a rectangle of pixels (same format, rows tightly packed).
     void update(int x, int y, int width, int height, const uint8_t* pixels);
 
+    /// Tiles outside 0..1 instead of clamping to the edge.
+    void setRepeat(bool on);
+
     GLuint id() const { return id_; }
     int width() const { return width_; }
     int height() const { return height_; }

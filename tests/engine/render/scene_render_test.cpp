@@ -221,6 +221,37 @@ TEST_F(SceneRenderTest, CameraWithHighestDepthDrawsAndNoCameraClearsToBlack) {
     EXPECT_EQ(frame().at(80, 60)[0], 255);
 }
 
+TEST_F(GlTest, ComponentsLiveBeforeTheRendererIsInstalledAreDrawnAndTexturesSample) {
+    Engine engine;
+    SceneObject& cam = engine.createObject("cam");
+    cam.setPosition({0, 0, -2});
+    cam.addComponent<Camera>().clearColor = Color::black();
+    SceneObject& q = engine.createObject("quad");
+    auto& r = q.addComponent<MeshRenderer>();
+    r.mesh = "quad";
+    r.lit = false;
+    // A 2x1 texture: red on the left, green on the right.
+    Image tex;
+    tex.width = 2;
+    tex.height = 1;
+    tex.pixels = {255, 0, 0, 255, 0, 255, 0, 255};
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "gritline_render_tex.png").string();
+    std::string error;
+    ASSERT_TRUE(writePng(path, tex, error)) << error;
+    r.texture = path;
+    auto& rs = engine.addSystem(std::make_unique<RenderSystem>());  // after the components
+    rs.setTargetSize(160, 120);
+    stepFrames(engine, 1);
+    EXPECT_EQ(rs.stats().instances, 1);
+    Image img;
+    rs.capture(img);
+    EXPECT_GT(img.at(70, 60)[0], 200);  // left half of the quad
+    EXPECT_LT(img.at(70, 60)[1], 60);
+    EXPECT_GT(img.at(90, 60)[1], 200);  // right half
+    std::filesystem::remove(path);
+}
+
 TEST(RenderOverlayTest, F3TogglesTheDebugOverlayDrawnOverTheFrame) {
     WindowOptions o;
     o.offscreen = true;
