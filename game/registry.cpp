@@ -3,12 +3,14 @@
 #include "engine/core/reflection.h"
 #include "game/economy/register_economy.h"
 #include "game/flow/register_flow.h"
+#include "game/player/register_player.h"
 
 namespace game {
 
 void registerGameTypes(grit::TypeRegistry& types) {
     registerFlowTypes(types);
     registerEconomyTypes(types);
+    registerPlayerTypes(types);
 }
 
 }  // namespace game

@@ -119,7 +119,7 @@ json characterTemplate(const CharacterLook& look) {
 std::vector<CharacterLook> characterLooks() {
     const grit::Color skin{0.86f, 0.67f, 0.54f};
     CharacterLook player;
-    player.file = "templates/player.json";
+    player.file = "templates/player_body.json";
     player.name = "Player";
     player.tag = "Player";
     player.controller = "anim/player.controller.json";

@@ -57,7 +57,7 @@ TEST_F(CharactersTest, ThreeCharactersInAPoseMatchTheGoldenImage) {
 
     const Pose poses[] = {
         {"templates/enemy_grunt.json", -1.35f, "Attack", 0.5f},
-        {"templates/player.json", 0, "PunchLeft", 0.42f},
+        {"templates/player_body.json", 0, "PunchLeft", 0.42f},
         {"templates/enemy_brute.json", 1.45f, "Surprised", 0.45f},
     };
     std::vector<Animator*> animators;

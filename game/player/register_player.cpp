@@ -1,0 +1,16 @@
+#include "game/player/register_player.h"
+
+#include "engine/core/reflection.h"
+#include "game/player/camera/cam_pivot_controller.h"
+#include "game/player/input/orra_input_system.h"
+#include "game/player/third_person_controller.h"
+
+namespace game {
+
+void registerPlayerTypes(grit::TypeRegistry& types) {
+    types.add<OrraInputSystem>("OrraInputSystem");
+    types.add<ThirdPersonController>("ThirdPersonController");
+    types.add<CamPivotController>("CamPivotController");
+}
+
+}  // namespace game
