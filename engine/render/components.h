@@ -65,7 +65,8 @@ class Light : public Component {
 /// animation system.
 class MeshRenderer : public Component {
   public:
-    /// "box", "sphere", "capsule", "cylinder", "plane", "quad", or a content path to an .obj.
+    /// "box", "sphere", "capsule", "cylinder", "plane", "quad", or a content path to an .obj,
+    /// .gltf or .glb file.
     std::string mesh = "box";
     Color color = Color::white();
     /// Content path of a PNG, or empty.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -232,6 +233,15 @@ bool loadObj(const std::string& path, MeshData& out, std::string& error) {
     std::stringstream ss;
     ss << in.rdbuf();
     return parseObj(ss.str(), path, out, error);
+}
+
+bool loadMeshFile(const std::string& path, MeshData& out, std::string& error) {
+    auto ends = [&](const char* ext) {
+        const size_t n = std::strlen(ext);
+        return path.size() >= n && path.compare(path.size() - n, n, ext) == 0;
+    };
+    if (ends(".gltf") || ends(".glb")) return loadGltf(path, out, error);
+    return loadObj(path, out, error);
 }
 
 GpuMesh::GpuMesh(const MeshData& data) {

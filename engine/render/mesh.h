@@ -36,6 +36,11 @@ MeshData makeQuad();
 /// `error` as "<file>:<line>: <what>" on a bad file.
 bool loadObj(const std::string& path, MeshData& out, std::string& error);
 bool parseObj(const std::string& text, const std::string& name, MeshData& out, std::string& error);
+/// glTF 2.0 (.gltf with its buffers, or .glb): every triangle mesh of the default scene with its
+/// node transforms, mirrored in x into our left-handed frame (assets keep facing +z).
+bool loadGltf(const std::string& path, MeshData& out, std::string& error);
+/// By extension: .obj, .gltf or .glb.
+bool loadMeshFile(const std::string& path, MeshData& out, std::string& error);
 
 /// A mesh in GPU buffers, with per-instance attributes (model matrix at 3..6, colour at 7).
 class GpuMesh {

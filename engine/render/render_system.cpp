@@ -273,7 +273,7 @@ uint32_t RenderSystem::meshIndex(const std::string& name) {
     MeshData data;
     std::string error;
     const std::string path = contentRoot_.empty() ? name : files::join(contentRoot_, name);
-    if (!loadObj(path, data, error)) {
+    if (!loadMeshFile(path, data, error)) {
         log::error("render: " + error + "; drawing a box instead");
         failedAssets_[name] = error;
         return 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 namespace grit::render {
 namespace {
@@ -74,6 +76,28 @@ TEST(MeshTest, ObjFilesWithPolygonsNegativeIndicesAndNoNormals) {
         EXPECT_FALSE(parseObj(b.text, "bad.obj", m, error));
         EXPECT_NE(error.find(b.expect), std::string::npos) << error;
     }
+}
+
+TEST(MeshTest, GltfTrianglesTakeTheirNodeTransformIntoOurFrame) {
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string path = (dir / "gritline_tri.gltf").string();
+    std::ofstream(path)
+        << R"GLTF({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0, "translation": [0, 0, 2]}], "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}], "buffers": [{"byteLength": 44, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAABAAIAAAA="}], "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 6}], "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]}, {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"}]})GLTF";
+    MeshData m;
+    std::string error;
+    ASSERT_TRUE(loadMeshFile(path, m, error)) << error;
+    ASSERT_EQ(m.vertices.size(), 3u);
+    ASSERT_EQ(m.indices.size(), 3u);
+    // glTF's +z (the asset's front) stays our forward; its -x (the asset's right) is our +x.
+    EXPECT_FLOAT_EQ(m.vertices[0].position.z, 2.0f);
+    EXPECT_FLOAT_EQ(m.vertices[1].position.x, -1.0f);
+    EXPECT_FLOAT_EQ(m.vertices[2].position.y, 1.0f);
+
+    std::ofstream(path) << "{\"asset\": {\"version\": \"2.0\"}, \"meshes\": [}";
+    EXPECT_FALSE(loadMeshFile(path, m, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_FALSE(loadMeshFile((dir / "absent.glb").string(), m, error));
+    std::filesystem::remove(path);
 }
 
 }  // namespace
