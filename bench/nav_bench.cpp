@@ -153,16 +153,25 @@ void BM_Crowd_200(benchmark::State& state) {
 }
 BENCHMARK(BM_Crowd_200)->Unit(benchmark::kMicrosecond);
 
-void BM_Bake_Town(benchmark::State& state) {
-    Town& t = town();
-    NavBakeInput input = t.input;
-    input.settings.threads = static_cast<int>(state.range(0));
+void bakeTown(benchmark::State& state, int threads) {
+    NavBakeInput input = town().input;
+    input.settings.threads = threads;
     for (auto _ : state) {
         auto mesh = NavMesh::bake(input);
         benchmark::DoNotOptimize(mesh.get());
     }
 }
-BENCHMARK(BM_Bake_Town)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The default bake, on every core.
+void BM_Bake_Town(benchmark::State& state) {
+    bakeTown(state, 0);
+}
+BENCHMARK(BM_Bake_Town)->Unit(benchmark::kMillisecond);
+
+void BM_Bake_Town_OneThread(benchmark::State& state) {
+    bakeTown(state, 1);
+}
+BENCHMARK(BM_Bake_Town_OneThread)->Unit(benchmark::kMillisecond);
 
 void BM_Bake_Town_CacheLoad(benchmark::State& state) {
     Town& t = town();

@@ -388,12 +388,12 @@ std::unique_ptr<NavMesh> NavMesh::bake(const NavBakeInput& input, NavBakeReport*
         for (size_t i = next++; i < jobs.size(); i = next++)
             if (!jobs[i].tris.empty()) buildTile(b, jobs[i], wctx);
     };
-    if (workers == 1) {
-        work();
-    } else {
+    {
+        // The calling thread takes tiles too.
         std::vector<std::thread> pool;
-        for (int i = 0; i < workers; ++i)
+        for (int i = 1; i < workers; ++i)
             pool.emplace_back(work);
+        work();
         for (auto& th : pool)
             th.join();
     }
