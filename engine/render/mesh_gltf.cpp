@@ -106,7 +106,7 @@ bool loadGltf(const std::string& path, MeshData& out, std::string& error) {
                 Vec3 wn =
                     world.transformPoint({n[0], n[1], n[2]}) - world.transformPoint({0, 0, 0});
                 m.vertices.push_back(
-                    {{wp.x, wp.y, -wp.z}, Vec3(wn.x, wn.y, -wn.z).normalized(), {t[0], t[1]}});
+                    {{-wp.x, wp.y, wp.z}, Vec3(-wn.x, wn.y, wn.z).normalized(), {t[0], t[1]}});
             }
             std::vector<uint32_t> idx;
             if (prim.indices >= 0) {
