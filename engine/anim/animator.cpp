@@ -683,37 +683,33 @@ void Animator::samplePlay(const LayerDef& def, const StatePlay& play, PoseBuffer
     const StateDef& s = def.states[static_cast<size_t>(play.state)];
     motionWeights(s.motion, weights_);
     const auto& kids = s.motion.children;
+    // Clips that count, with their sample times (a blend tree runs its children in step).
+    struct Contribution {
+        const Clip* clip;
+        float seconds, weight;
+    };
+    Contribution parts[16];
+    size_t n = 0;
+    for (size_t i = 0; i < kids.size() && n < std::size(parts); ++i)
+        if (weights_[i] > 0)
+            parts[n++] = {kids[i].clip.get(), kids[i].clip->secondsAt(play.time), weights_[i]};
     for (int b = 0; b < kHumanoidBoneCount; ++b) {
         size_t bi = static_cast<size_t>(b);
         if (!def.mask[bi] || !bones_[bi].present) continue;
-        Quat sum{0, 0, 0, 0};
-        bool single = true;
-        size_t only = 0;
-        int contributors = 0;
-        for (size_t i = 0; i < kids.size(); ++i)
-            if (weights_[i] > 0) {
-                ++contributors;
-                only = i;
-            }
-        single = contributors == 1;
-        if (single) {
-            const Clip& c = *kids[only].clip;
-            out.rot[bi] = c.boneAt(static_cast<HumanoidBone>(b), c.secondsAt(play.time));
+        const HumanoidBone bone = static_cast<HumanoidBone>(b);
+        if (n == 1) {
+            out.rot[bi] = parts[0].clip->boneAt(bone, parts[0].seconds);
             continue;
         }
-        sum = {0, 0, 0, 0};
-        for (size_t i = 0; i < kids.size(); ++i) {
-            if (weights_[i] <= 0) continue;
-            const Clip& c = *kids[i].clip;
-            accumulate(sum, c.boneAt(static_cast<HumanoidBone>(b), c.secondsAt(play.time)),
-                       weights_[i]);
-        }
+        // Weighted sum on one hemisphere, normalised: close to slerp for poses this near.
+        Quat sum{0, 0, 0, 0};
+        for (size_t i = 0; i < n; ++i)
+            accumulate(sum, parts[i].clip->boneAt(bone, parts[i].seconds), parts[i].weight);
         out.rot[bi] = sum.normalized();
     }
     out.hips = {};
-    for (size_t i = 0; i < kids.size(); ++i)
-        if (weights_[i] > 0)
-            out.hips += kids[i].clip->hipsAt(kids[i].clip->secondsAt(play.time)) * weights_[i];
+    for (size_t i = 0; i < n; ++i)
+        out.hips += parts[i].clip->hipsAt(parts[i].seconds) * parts[i].weight;
 }
 
 void Animator::evaluatePose() {

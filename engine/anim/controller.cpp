@@ -184,6 +184,7 @@ struct Parser {
             }
             const json& kids = b.value("children", json());
             if (!kids.is_array() || kids.empty()) return fail(w, "needs a list of 'children'");
+            if (kids.size() > 16) return fail(w, "takes at most 16 children");
             for (size_t i = 0; i < kids.size(); ++i) {
                 std::string cw = w + ".children[" + std::to_string(i) + "]";
                 const json& k = kids[i];
