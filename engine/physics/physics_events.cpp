@@ -160,6 +160,18 @@ void PhysicsWorld::simulate(float dt) {
         rb.setAngularVelocity(av);
         body.velocityBefore_ = vec(v);
     }
+    // Parents write back before children, so a child body dragged by its parent's move then
+    // writes its own pose (ragdoll chains). Depths are re-read: objects may have been re-parented.
+    for (BodyState* b : w.bodyList) {
+        b->depth = 0;
+        for (const SceneObject* p = b->body->object().parent(); p; p = p->parent())
+            ++b->depth;
+    }
+    auto parentsFirst = [](const BodyState* x, const BodyState* y) {
+        return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
+    };
+    if (!std::is_sorted(w.bodyList.begin(), w.bodyList.end(), parentsFirst))
+        std::sort(w.bodyList.begin(), w.bodyList.end(), parentsFirst);
     w.world.stepSimulation(dt, 0, dt);
     for (BodyState* b : w.bodyList) {
         Body& body = *b->body;

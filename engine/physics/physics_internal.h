@@ -78,6 +78,7 @@ struct BodyState {
     bool warnedPose = false;
     uint32_t poseVersion = 0;
     int layer = -1;
+    int depth = 0;  // in the object hierarchy: parents write their pose back first
 };
 
 struct PairState {

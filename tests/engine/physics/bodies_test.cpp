@@ -298,3 +298,26 @@ TEST_F(BodyTest, ChildCollidersFollowRelativeMovesAndReparenting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BodyTest, NestedBodiesEachKeepTheirOwnPose) {
+    // A chain like a ragdoll's, its child made before it was put under its parent: the parent
+    // sliding sideways must not drag the falling child along.
+    SceneObject& child = make("forearm", {0, 6, 0});
+    body(child, 1);
+    box(child, {0.4f, 0.4f, 0.4f});
+    SceneObject& parent = make("upperarm", {0, 0, 0});
+    Body& p = body(parent, 1);
+    p.setUseGravity(false);
+    box(parent, {0.4f, 0.4f, 0.4f});
+    step();
+    child.setParent(&parent);
+    p.setVelocity({1, 0, 0});
+    step(64);
+    EXPECT_NEAR(parent.position().x, 1, 0.02f);
+    EXPECT_NEAR(child.position().x, 0, 1e-3f) << "the child body keeps its own pose";
+    EXPECT_LT(child.position().y, 5);
+}
+
+}  // namespace
