@@ -258,8 +258,52 @@ NavWallHit NavMesh::distanceToWall(Vec3 point, float maxDistance, uint32_t areaM
     // Detour's normal runs from the wall to the point and includes height; keep it flat.
     Vec3 n = c - w.position;
     n.y = 0;
-    w.normal = n.normalized();
+    w.normal = n.length() > 1e-3f ? n.normalized() : edgeNormalAt(w.position, f);
     return w;
+}
+
+Vec3 NavMesh::edgeNormalAt(Vec3 p, const dtQueryFilter& f) const {
+    // The point lies on the boundary (a sample of a spot inside an obstacle does): take the
+    // nearest boundary edge and its inward perpendicular.
+    const float half[3] = {0.25f, settings_.agentHeight, 0.25f};
+    dtPolyRef refs[32];
+    int count = 0;
+    if (dtStatusFailed(query_->queryPolygons(&p.x, half, &f, refs, &count, 32))) return {};
+    float best = 1e30f;
+    Vec3 normal;
+    for (int i = 0; i < count; ++i) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (dtStatusFailed(mesh_->getTileAndPolyByRef(refs[i], &tile, &poly))) continue;
+        float cx = 0, cz = 0;
+        for (int j = 0; j < poly->vertCount; ++j) {
+            cx += tile->verts[poly->verts[j] * 3] / poly->vertCount;
+            cz += tile->verts[poly->verts[j] * 3 + 2] / poly->vertCount;
+        }
+        for (int j = 0; j < poly->vertCount; ++j) {
+            bool linked = false;
+            for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next)
+                if (tile->links[k].edge == j) {
+                    const dtMeshTile* nt = nullptr;
+                    const dtPoly* np = nullptr;
+                    mesh_->getTileAndPolyByRefUnsafe(tile->links[k].ref, &nt, &np);
+                    linked = linked || (np && (np->flags & f.getIncludeFlags()) != 0 &&
+                                        (np->flags & f.getExcludeFlags()) == 0);
+                }
+            if (linked) continue;
+            const float* a = &tile->verts[poly->verts[j] * 3];
+            const float* b = &tile->verts[poly->verts[(j + 1) % poly->vertCount] * 3];
+            float t = 0;
+            float d = dtDistancePtSegSqr2D(&p.x, a, b, t);
+            if (d >= best) continue;
+            Vec3 perp{-(b[2] - a[2]), 0, b[0] - a[0]};
+            Vec3 mid{a[0] + (b[0] - a[0]) * 0.5f, 0, a[2] + (b[2] - a[2]) * 0.5f};
+            if (dot(perp, Vec3{cx - mid.x, 0, cz - mid.z}) < 0) perp = -perp;
+            best = d;
+            normal = perp.normalized();
+        }
+    }
+    return normal;
 }
 
 const NavMesh::AreaTable& NavMesh::areaTable(uint32_t areaMask) const {

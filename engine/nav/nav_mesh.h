@@ -54,7 +54,8 @@ class NavMesh {
                                 uint32_t areaMask = kNavAllAreas) const;
     /// Slides from `from` towards `to` along the surface; the result sits on the mesh.
     NavSample moveAlongSurface(Vec3 from, Vec3 to, uint32_t areaMask = kNavAllAreas) const;
-    /// Nearest boundary edge within `maxDistance` of `point` (snapped to the mesh first).
+    /// Nearest boundary edge within `maxDistance` of `point` (snapped to the mesh first). A
+    /// point on the boundary itself gets distance 0 and that edge's normal.
     NavWallHit distanceToWall(Vec3 point, float maxDistance,
                               uint32_t areaMask = kNavAllAreas) const;
     /// Uniform random point on the mesh (by area), drawn from `rng`.
@@ -94,6 +95,7 @@ class NavMesh {
     };
     const AreaTable& areaTable(uint32_t areaMask) const;
     NavSample pointInPolygon(uint32_t ref, Random& rng) const;
+    Vec3 edgeNormalAt(Vec3 p, const dtQueryFilter& f) const;
     mutable std::vector<AreaTable> areaTables_;
 
     dtNavMesh* mesh_ = nullptr;

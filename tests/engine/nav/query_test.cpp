@@ -112,6 +112,15 @@ TEST_F(NavQuery, WallDistanceGivesTheEdgeAndItsNormal) {
     EXPECT_NEAR(w.normal.z, -1, 1e-3f) << "from the wall into the mesh";
     EXPECT_NEAR(w.normal.y, 0, 1e-6f);
 
+    // Cover search: sample a spot inside the wall, then ask for the edge from that sample.
+    NavSample onEdge = mesh().samplePosition({3, 0.5f, 4.85f}, 2.0f);  // nearer the south face
+    ASSERT_TRUE(onEdge.found);
+    NavWallHit edge = mesh().distanceToWall(onEdge.position, 5.0f);
+    ASSERT_TRUE(edge.hit);
+    EXPECT_NEAR(edge.distance, 0, 0.01f);
+    EXPECT_NEAR(edge.normal.z, -1, 0.05f) << edge.normal.x << " " << edge.normal.z;
+    EXPECT_NEAR(edge.normal.length(), 1, 1e-4f);
+
     NavWallHit none = mesh().distanceToWall({0, 0, -8}, 1.0f);
     EXPECT_FALSE(none.hit) << "no edge within a metre";
     EXPECT_FLOAT_EQ(none.distance, 1.0f);
