@@ -90,6 +90,14 @@ AppLoopResult runAppLoop(Engine& engine, Window* window, input::InputSystem* inp
                     if (e.type == input::EventType::Quit) closed = true;
             }
         } else if (window) {
+            if (first) {
+                // The input state learns the drawable size on the first frame, not at the
+                // first resize.
+                input::InputEvent size = input::InputEvent::of(input::EventType::Resize);
+                size.x = static_cast<float>(window->width());
+                size.y = static_cast<float>(window->height());
+                events.push_back(size);
+            }
             window->pollEvents(events);
             dt = first ? 1.0 / 60.0 : std::chrono::duration<double>(frameStart - last).count();
         }

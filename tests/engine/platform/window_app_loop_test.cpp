@@ -99,6 +99,15 @@ TEST(WindowAppLoopTest, OffscreenWindowGivesAGlContextWithoutADisplay) {
     w->toggleFullscreen();  // ignored offscreen
     EXPECT_FALSE(w->fullscreen());
     w->swap();
+
+    // A windowed loop tells the input state the drawable size from its first frame on.
+    Engine engine;
+    auto& in = engine.addSystem(std::make_unique<input::InputSystem>());
+    AppLoopOptions loop;
+    loop.frames = 2;
+    EXPECT_EQ(runAppLoop(engine, w.get(), &in, loop).frames, 2);
+    EXPECT_EQ(in.state().screenWidth(), 200);
+    EXPECT_EQ(in.state().screenHeight(), 100);
 }
 
 }  // namespace
