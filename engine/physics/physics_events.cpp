@@ -457,4 +457,12 @@ PhysicsWorld& installPhysics(Engine& engine, const PhysicsSettings& settings) {
     return world;
 }
 
+PhysicsWorld& installPhysics(Engine& engine, const std::string& settingsFile) {
+    PhysicsSettings settings;
+    std::string error;
+    if (!settings.loadFile(settingsFile, error))
+        log::error("Physics settings not loaded, using defaults: " + error);
+    return installPhysics(engine, settings);
+}
+
 }  // namespace grit

@@ -59,6 +59,18 @@ TEST(PhysicsSettingsTest, BadFilesAreRefusedWithTheReason) {
     EXPECT_FALSE(s.loadFile("/nonexistent/physics.json", error));
 }
 
+TEST(PhysicsSettingsTest, InstallingFromTheFile) {
+    Engine engine;
+    PhysicsWorld& w = installPhysics(engine, kContentFile);
+    EXPECT_EQ(w.settings().layer("Vehicle"), 10);
+    EXPECT_EQ(&installPhysics(engine), &w) << "one world per engine";
+    Engine other;
+    LogCapture logs;
+    PhysicsWorld& fallback = installPhysics(other, std::string("/nonexistent/physics.json"));
+    EXPECT_TRUE(logs.contains(LogLevel::Error, "/nonexistent/physics.json"));
+    EXPECT_EQ(fallback.settings().layer("Default"), 0);
+}
+
 struct LayerMatrixTest : PhysicsTest {};
 
 TEST_F(LayerMatrixTest, LayersThatDoNotCollidePassThrough) {
