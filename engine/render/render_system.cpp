@@ -623,8 +623,14 @@ void RenderSystem::render(Engine& engine) {
         const float dist = std::max(1.0f, light->shadowDistance);
         const Quat lrot = light->object().rotation();
         const Vec3 ldir = (lrot * Vec3::forward()).normalized();
-        const Vec3 centre = camPos + camRot * Vec3::forward() * (dist * 0.5f);
         const float radius = dist * 0.6f;
+        // Move the shadow box in whole texels only, so shadow edges do not crawl as the camera
+        // moves.
+        const float texel = 2 * radius / static_cast<float>(shadowSize_);
+        Vec3 lc = lrot.inverse() * (camPos + camRot * Vec3::forward() * (dist * 0.5f));
+        lc.x = std::floor(lc.x / texel) * texel;
+        lc.y = std::floor(lc.y / texel) * texel;
+        const Vec3 centre = lrot * lc;
         lightViewProj = Mat4::orthographic(radius, radius, 0.1f, dist * 4) *
                         Mat4::inversePose(centre - ldir * (dist * 2), lrot);
         glDisable(GL_BLEND);
