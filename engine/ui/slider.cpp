@@ -12,7 +12,8 @@ bool Slider::apply(float v, bool notify) {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     if (!std::isfinite(v)) v = lo;
     v = clampf(v, lo, hi);
-    if (wholeNumbers) v = std::round(v);
+    if (wholeNumbers && std::ceil(lo) <= std::floor(hi))
+        v = clampf(std::round(v), std::ceil(lo), std::floor(hi));
     if (v == value_) return false;
     value_ = v;
     if (notify && isLive()) {

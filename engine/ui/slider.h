@@ -37,6 +37,8 @@ class Slider : public Selectable {
     bool removeListener(ListenerId id);
     void removeAllListeners() { listeners_.clear(); }
 
+    /// A value set by a scene file is brought into range (without notifying).
+    void onEnabled() override { setValueWithoutNotify(value_); }
     void onPointerDown(const PointerEvent& e) override;
     void onDrag(const PointerEvent& e) override;
 

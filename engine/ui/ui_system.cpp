@@ -160,7 +160,7 @@ void UiSystem::visit(SceneObject& object, const Frame& parent, bool isRoot) {
     int depth = parent.maskDepth;
     if (emit_) {
         if (mask)
-            drawMaskShape(graphic, screenRect, f.scale, depth, true,
+            drawMaskShape(graphic, screenRect, f.scale, f.alpha, depth, true,
                           mask->showMaskGraphic && graphic && graphic->visible ? true : false);
         else if (graphic && graphic->visible)
             drawGraphic(*graphic, screenRect, f.scale, f.alpha, depth);
@@ -170,14 +170,10 @@ void UiSystem::visit(SceneObject& object, const Frame& parent, bool isRoot) {
         f.clip = f.clipped ? f.clip.intersect(screenRect) : screenRect;
         f.clipped = true;
     }
-    // Children may be added by nothing here, but copy the count: a graphic's mesh build runs
-    // no game code, yet the vector must not be walked while it could move.
     const auto& children = object.children();
     for (size_t i = 0; i < children.size(); ++i)
         visit(*children[i], f, false);
-    if (mask && emit_) drawMaskShape(graphic, screenRect, f.scale, depth, false, false);
-    // The mask graphic drew with its own colour and group alpha in the push pass.
-    (void)f;
+    if (mask && emit_) drawMaskShape(graphic, screenRect, f.scale, f.alpha, depth, false, false);
 }
 
 void UiSystem::drawGraphic(Graphic& g, const Rect2& rect, Vec2 scale, float alpha, int depth) {
@@ -193,14 +189,18 @@ void UiSystem::drawGraphic(Graphic& g, const Rect2& rect, Vec2 scale, float alph
     g.buildMesh(drawList_, ctx);
 }
 
-void UiSystem::drawMaskShape(Graphic* g, const Rect2& rect, Vec2 scale, int depth, bool push,
-                             bool show) {
+void UiSystem::drawMaskShape(Graphic* g, const Rect2& rect, Vec2 scale, float alpha, int depth,
+                             bool push, bool show) {
     // Push: where the stencil equals the outer depth, raise it. Pop: lower it again.
     uint8_t ref = static_cast<uint8_t>(push ? depth : std::min(depth + 1, 255));
     drawList_.setStencil(StencilFunc::Equal, push ? StencilOp::Increment : StencilOp::Decrement,
                          ref, show);
     if (g) {
-        Color c = show ? g->color * g->tint : Color::white();
+        Color c = Color::white();
+        if (show) {
+            c = g->color * g->tint;
+            c.a *= alpha;
+        }
         // A shape drawn only into the stencil keeps full alpha so no fragment is discarded.
         UiBuildContext ctx{*this, rect, scale, c};
         g->buildMesh(drawList_, ctx);
@@ -444,11 +444,9 @@ void UiSystem::releaseLostCaptures() {
         e.pressObject = o;
         bool wasDragging = p.dragging;
         if (!p.press) p.dragging = false;
-        int id = p.id;
         deliver(lost, Call::Up, e, true);
         if (wasDragging) deliver(lost, Call::DragEnd, e, true);
         stale_ = true;
-        (void)id;
     }
     for (auto& p : pointers_) {
         SceneObject* h = p.hover.get();

@@ -141,7 +141,8 @@ class UiSystem : public EngineSystem {
     void releaseLostCaptures();
     void refreshOverUi();
     void drawGraphic(Graphic& g, const Rect2& rect, Vec2 scale, float alpha, int depth);
-    void drawMaskShape(Graphic* g, const Rect2& rect, Vec2 scale, int depth, bool push, bool show);
+    void drawMaskShape(Graphic* g, const Rect2& rect, Vec2 scale, float alpha, int depth, bool push,
+                       bool show);
 
     int width_, height_;
     std::unique_ptr<UiTextureStore> textures_;

@@ -193,6 +193,12 @@ TEST_F(UiFixture, SliderFollowsThePointerAndNotifies) {
     EXPECT_NEAR(fr.max.x, 1160, 0.01);
     slider.setValueWithoutNotify(5);
     frame();
+    slider.maxValue = 4.5f;
+    slider.setValueWithoutNotify(100);
+    EXPECT_FLOAT_EQ(slider.value(), 4);  // whole numbers stay inside the range
+    slider.maxValue = 10;
+    slider.setValueWithoutNotify(5);
+    frame();
     EXPECT_NEAR(fill.getComponent<RectTransform>()->screenRect().max.x, 960, 0.01);
     EXPECT_EQ(seen.size(), 2u);
 }
