@@ -65,11 +65,11 @@ int main(int argc, char** argv) {
     grit::Engine engine({options->seed});
     // Input first of all systems, so every frame starts from its own events.
     auto& input = engine.addSystem(std::make_unique<grit::input::InputSystem>());
-    grit::render::registerRenderTypes(engine.types());
     game::GameSetup setup;
     setup.dataDir = options->dataDir;
     setup.headless = options->headless;
     setup.startLevel = options->level;
+    setup.winAfterSeconds = options->winAfterSeconds;
     game::installGame(engine, setup);
     input.state().setMap(loadBindings(engine));
 
@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
                      options->scene.c_str());
         return 1;
     }
+    game::beginRun(engine, setup);
 
     grit::AppLoopOptions loop;
     loop.frames = options->frames;

@@ -21,6 +21,7 @@ const char* usageText() {
            "  --headless         run without window, GPU or sound; prints what happened\n"
            "  --scene NAME       scene to start in (default MainMenu)\n"
            "  --level N          start story level N as if chosen in the menu\n"
+           "  --win-after S      test hook: complete the mission S seconds into a level\n"
            "  --frames N         run N frames, then exit\n"
            "  --seed N           seed of the random source (default 1)\n"
            "  --data-dir DIR     where progress and settings are kept\n"
@@ -57,12 +58,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = "--scene needs a scene name";
                 return std::nullopt;
             }
-        } else if (arg == "--frames" || arg == "--seed" || arg == "--level") {
+        } else if (arg == "--frames" || arg == "--seed" || arg == "--level" ||
+                   arg == "--win-after") {
             const char* v = value(argv[i]);
             if (!v) return std::nullopt;
-            bool ok = arg == "--frames" ? parseNumber(v, o.frames) && o.frames >= 0
-                      : arg == "--seed" ? parseNumber(v, o.seed)
-                                        : parseNumber(v, o.level) && o.level >= 0;
+            bool ok = arg == "--frames"  ? parseNumber(v, o.frames) && o.frames >= 0
+                      : arg == "--seed"  ? parseNumber(v, o.seed)
+                      : arg == "--level" ? parseNumber(v, o.level) && o.level >= 0
+                                         : parseNumber(v, o.winAfterSeconds) && o.winAfterSeconds > 0;
             if (!ok) {
                 error = std::string(arg) + " needs a non-negative whole number, not '" + v + "'";
                 return std::nullopt;

@@ -16,6 +16,8 @@ struct Options {
     std::string dataDir;
     /// Story level to start at, as if chosen in the menu (-1: the stored one).
     int level = -1;
+    /// Test hook: complete the mission this many seconds into a gameplay scene (0: never).
+    int winAfterSeconds = 0;
     /// Render without a display (SDL's offscreen driver with EGL).
     bool offscreen = false;
     /// PNG of the last frame.

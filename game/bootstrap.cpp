@@ -1,12 +1,19 @@
 #include "game/bootstrap.h"
 
+#include "engine/anim/animation_system.h"
 #include "engine/assets/content_library.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/files.h"
+#include "engine/nav/nav_world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/kv_store.h"
+#include "engine/render/components.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_system.h"
 #include "game/common/test_hooks.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/main_menu_handler.h"
@@ -16,8 +23,15 @@ namespace game {
 
 void installGame(grit::Engine& engine, const GameSetup& setup) {
     registerGameTypes(engine.types());
-    grit::installContent(engine, setup.contentRoot.empty() ? grit::defaultContentRoot()
-                                                           : setup.contentRoot);
+    const std::string content =
+        setup.contentRoot.empty() ? grit::defaultContentRoot() : setup.contentRoot;
+    grit::installContent(engine, content);
+    // The menus and panels of every scene are UI; it lays out headless too.
+    if (!engine.system<grit::UiSystem>()) {
+        grit::UiConfig ui;
+        ui.contentRoot = content;
+        grit::installUi(engine, ui);
+    }
 
     grit::DataDirectory dir = grit::resolveDataDirectory(setup.dataDir);
     engine.provide<grit::DataDirectory>(std::make_shared<grit::DataDirectory>(dir));
@@ -30,6 +44,24 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
         engine.provide<grit::KeyValueStore>(std::make_shared<grit::KeyValueStore>());
     engine.provide<grit::WallClock>(std::make_shared<grit::SystemWallClock>());
     engine.provide<grit::ReachabilitySource>(std::make_shared<grit::SystemReachability>());
+
+    // Engine systems, in the order they take their turn within each phase of the frame (the
+    // input system, when there is one, was added before: it must see the frame's events first).
+    // The renderer needs a window and is added by the app.
+    grit::render::registerRenderTypes(engine.types());
+    grit::installPhysics(engine);
+    grit::registerNavTypes(engine.types());
+    grit::NavWorldConfig nav;
+    if (dir.writable) nav.cacheDirectory = grit::files::join(dir.path, "navmesh");
+    engine.addSystem(std::make_unique<grit::NavWorld>(nav));
+    grit::AnimationSystem::install(engine, grit::contentFileReader(content));
+    grit::installAudio(engine, setup.headless);
+    grit::UiConfig ui;
+    ui.contentRoot = content;
+    grit::installUi(engine, ui);
+
+    registerGameTypes(engine.types());
+    grit::installContent(engine, content);
 }
 
 void beginRun(grit::Engine& engine, const GameSetup& setup) {
