@@ -107,7 +107,16 @@ Quat RotationTrack::sample(float t) const {
     float f;
     size_t i = locate(times, t, f);
     if (f <= 0 || i + 1 >= values.size()) return values[i];
-    return slerp(values[i], values[i + 1], f);
+    // Keys are unit and close together: a normalised lerp is within a hair of slerp and
+    // much cheaper (this runs for every bone of every clip of every character).
+    const Quat& a = values[i];
+    Quat b = values[i + 1];
+    if (dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
+    Quat q{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f,
+           a.w + (b.w - a.w) * f};
+    float len = std::sqrt(dot(q, q));
+    if (len < 1e-6f) return slerp(a, b, f);
+    return {q.x / len, q.y / len, q.z / len, q.w / len};
 }
 
 Vec3 VectorTrack::sample(float t) const {
