@@ -132,6 +132,24 @@ TEST_F(AnimatorIkTest, FootAndHandReachTheirGoals) {
     EXPECT_NEAR(bone(HumanoidBone::RightFoot)->position().y, 0.06f, 1e-4);
 }
 
+TEST_F(AnimatorIkTest, HintTurnsTheKneeTowardsIt) {
+    Vec3 goal;
+    goals->pass = [&](Animator& an, int layer) {
+        if (layer != 0) return;
+        goal = an.ikPosition(IkGoal::LeftFoot) + Vec3{0, 0.3f, 0};  // foot up: the knee must bend
+        an.setIkPosition(IkGoal::LeftFoot, goal);
+        an.setIkPositionWeight(IkGoal::LeftFoot, 1);
+        an.setIkHintPosition(IkGoal::LeftFoot, an.object().position() + Vec3{-1.5f, 0.5f, 0});
+        an.setIkHintWeight(IkGoal::LeftFoot, 1);
+    };
+    stepFrames(engine, 1);
+    Vec3 hip = bone(HumanoidBone::LeftUpperLeg)->position();
+    Vec3 knee = bone(HumanoidBone::LeftLowerLeg)->position();
+    EXPECT_LT(distance(bone(HumanoidBone::LeftFoot)->position(), goal), 1e-3f);
+    EXPECT_LT(knee.x - hip.x, -0.1f);  // out to the left, where the hint is
+    EXPECT_LT(std::fabs(knee.z - hip.z), 0.05f);
+}
+
 TEST_F(AnimatorIkTest, HalfWeightGoesHalfWayAndUnreachableStretches) {
     Vec3 start;
     goals->pass = [&](Animator& an, int layer) {
