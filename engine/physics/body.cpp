@@ -58,7 +58,17 @@ void Body::setAngularDrag(float d) {
 void Body::setUseGravity(bool on) {
     if (useGravity_ == on) return;
     useGravity_ = on;
-    propsChanged();
+    btRigidBody* rb = state_ ? state_->rb.get() : nullptr;
+    if (!rb || isKinematic_) return;
+    // Toggled in place: a rebuild would drop Bullet's cached contacts.
+    if (on) {
+        rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        if (PhysicsWorld* w = worldOf(*this)) rb->setGravity(bt(w->gravity()));
+    } else {
+        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(btVector3(0, 0, 0));
+    }
+    rb->activate(true);
 }
 
 void Body::setKinematic(bool on) {

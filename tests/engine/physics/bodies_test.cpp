@@ -321,3 +321,22 @@ TEST_F(BodyTest, NestedBodiesEachKeepTheirOwnPose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BodyTest, GravityToggles) {
+    SceneObject& o = make("o", {0, 10, 0});
+    Body& b = body(o, 1);
+    box(o, {1, 1, 1});
+    step(10);
+    EXPECT_LT(b.velocity().y, -1);
+    b.setUseGravity(false);
+    b.setVelocity({});
+    step(10);
+    EXPECT_EQ(b.velocity().y, 0);
+    b.setUseGravity(true);
+    step(1);
+    EXPECT_NEAR(b.velocity().y, static_cast<float>(-9.81 * grit::test::kDt), 1e-4f);
+}
+
+}  // namespace
