@@ -1,13 +1,13 @@
-// The sample panel drawn offscreen with GL, against a golden image (skipped where no GL context
-// can be made). Set GRITLINE_UPDATE_GOLDEN=1 to rewrite the golden after a deliberate change.
-#include <cstdlib>
-
+// The sample panel drawn offscreen with GL, against tests/golden/ui_sample_panel.png (skipped
+// where no GL context can be made). GRITLINE_UPDATE_GOLDEN=1 rewrites it after a deliberate
+// change.
 #include "engine/platform/window.h"
 #include "engine/render/image.h"
 #include "engine/render/render_system.h"
 #include "engine/render/shader.h"
 #include "engine/ui/gl_draw.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/image_compare.h"
 
 using namespace grit;
 using namespace grit::test;
@@ -15,26 +15,6 @@ using namespace grit::test;
 namespace {
 
 constexpr int kW = 480, kH = 270;
-
-std::string goldenPath() {
-    return std::string(GRITLINE_SOURCE_DIR) + "/tests/engine/ui/golden/sample_panel.png";
-}
-
-/// Pixels whose largest channel difference exceeds `tolerance`.
-int differingPixels(const render::Image& a, const render::Image& b, int tolerance) {
-    int n = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const uint8_t* p = a.at(x, y);
-            const uint8_t* q = b.at(x, y);
-            for (int c = 0; c < 4; ++c)
-                if (std::abs(p[c] - q[c]) > tolerance) {
-                    ++n;
-                    break;
-                }
-        }
-    return n;
-}
 
 struct ScreenshotTest : ::testing::Test {
     std::unique_ptr<Window> window;
@@ -122,22 +102,9 @@ TEST_F(ScreenshotTest, SamplePanelMatchesGolden) {
     EXPECT_GT(drawer->drawCalls(), 0);
     render::Image shot;
     render::readFramebuffer(kW, kH, shot);
-    std::string error;
-    if (std::getenv("GRITLINE_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(render::writePng(goldenPath(), shot, error)) << error;
-        GTEST_SKIP() << "golden rewritten";
-    }
-    render::Image golden;
-    ASSERT_TRUE(render::readPng(goldenPath(), golden, error)) << error;
-    ASSERT_EQ(golden.width, kW);
-    ASSERT_EQ(golden.height, kH);
-    // Drivers may round edges and glyph coverage a little differently.
-    int bad = differingPixels(shot, golden, 24);
-    if (bad > kW * kH / 1000) {
-        std::string out = ::testing::TempDir() + "sample_panel_actual.png";
-        render::writePng(out, shot, error);
-        FAIL() << bad << " pixels differ from the golden; this run's image: " << out;
-    }
+    EXPECT_TRUE(hasDetail(shot));
+    // Strict enough that a fill amount off by a tenth fails.
+    EXPECT_TRUE(matchesGolden(shot, "ui_sample_panel", {.perPixel = 24, .maxShare = 0.001}));
 }
 
 TEST_F(ScreenshotTest, WithARendererTheUiDrawsItselfAtTheTargetSize) {
