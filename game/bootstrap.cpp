@@ -5,14 +5,13 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/files.h"
-#include "engine/nav/nav_world.h"
-#include "engine/physics/physics_world.h"
 #include "engine/platform/kv_store.h"
 #include "engine/render/components.h"
-#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_system.h"
 #include "game/common/test_hooks.h"
 #include "game/flow/game_manager.h"
@@ -22,16 +21,8 @@
 namespace game {
 
 void installGame(grit::Engine& engine, const GameSetup& setup) {
-    registerGameTypes(engine.types());
     const std::string content =
         setup.contentRoot.empty() ? grit::defaultContentRoot() : setup.contentRoot;
-    grit::installContent(engine, content);
-    // The menus and panels of every scene are UI; it lays out headless too.
-    if (!engine.system<grit::UiSystem>()) {
-        grit::UiConfig ui;
-        ui.contentRoot = content;
-        grit::installUi(engine, ui);
-    }
 
     grit::DataDirectory dir = grit::resolveDataDirectory(setup.dataDir);
     engine.provide<grit::DataDirectory>(std::make_shared<grit::DataDirectory>(dir));

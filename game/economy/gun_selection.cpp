@@ -16,6 +16,7 @@ bool Gun_Selection::hasGun() const {
 }
 
 void Gun_Selection::onFirstFrame() {
+    opened_ = true;
     showBalance();
     ProgressStore::setInt(engine(), keys::gun(0), 1);  // the first gun is always owned
     if (GunData.empty()) {
@@ -27,6 +28,12 @@ void Gun_Selection::onFirstFrame() {
                            std::to_string(GunData.size()) + " guns); showing the first");
         current_Gun = 0;
     }
+    showGun(current_Gun);
+    GunStatus();
+}
+
+void Gun_Selection::onEnabled() {
+    if (!opened_ || !hasGun()) return;
     showGun(current_Gun);
     GunStatus();
 }

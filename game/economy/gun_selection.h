@@ -44,6 +44,8 @@ class Gun_Selection : public grit::Component {
     grit::Ref<grit::SceneObject> Next, Prev;
 
     void onFirstFrame() override;
+    /// Reopening the shop shows the gun on show again (closing it hid every model).
+    void onEnabled() override;
     void onFrame() override;
 
     void OnClickNext();
@@ -78,6 +80,7 @@ class Gun_Selection : public grit::Component {
     void showGun(int index);
     void showBalance();
     void step(int delta);
+    bool opened_ = false;
 };
 
 }  // namespace game

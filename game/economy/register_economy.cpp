@@ -2,12 +2,14 @@
 #include "engine/core/reflection.h"
 #include "game/economy/coins_manager.h"
 #include "game/economy/gun_selection.h"
+#include "game/economy/turntable.h"
 
 namespace game {
 
 void registerEconomyTypes(grit::TypeRegistry& types) {
     types.add<CoinsManager>("CoinsManager");
     types.add<Gun_Selection>("Gun_Selection");
+    types.add<Turntable>("Turntable");
 }
 
 }  // namespace game

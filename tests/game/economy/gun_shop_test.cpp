@@ -140,6 +140,19 @@ TEST_F(GunShopTest, ChooseClosesThePanelAndBackReturnsToTheMenu) {
     EXPECT_FALSE(on(gunPanel));
 }
 
+TEST_F(GunShopTest, ReopeningAfterBackShowsTheGunOnShowAgain) {
+    openShop(0);
+    shop->OnClickNext();
+    shop->OnClickBack();
+    ASSERT_EQ(shown(), -1);
+    MainMenuHandler::Instance->OnClickGunSelection();
+    frames(1);
+    EXPECT_EQ(shown(), 1);
+    EXPECT_EQ(widgets::text(price), "Price:500");
+    EXPECT_TRUE(on(buy));
+    EXPECT_FALSE(on(play));
+}
+
 TEST_F(GunShopTest, AStartOutsideTheListShowsTheFirstGun) {
     openShop(0, 9);
     EXPECT_EQ(shop->current_Gun, 0);
