@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input_system.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
 
 namespace grit {
@@ -13,13 +14,21 @@ void usePlatformPointers(UiSystem& ui, Engine& engine) {
         auto* input = e->system<input::InputSystem>();
         if (!input) return;
         using input::EventType;
+        // With a renderer the UI lays out at the render target's size, which may be smaller
+        // than the drawable (a render scale): platform pixels are scaled to it.
+        bool rendered = e->system<render::RenderSystem>() != nullptr;
         for (const input::InputEvent& ev : input->frameEvents()) {
             if (ev.type == EventType::Resize) {
-                target->setScreenSize(static_cast<int>(ev.x), static_cast<int>(ev.y));
+                if (!rendered)
+                    target->setScreenSize(static_cast<int>(ev.x), static_cast<int>(ev.y));
                 continue;
             }
+            Vec2 screen = target->screenSize();
+            const input::Input& state = input->state();
+            float sx = state.screenWidth() > 0 ? screen.x / state.screenWidth() : 1.0f;
+            float sy = state.screenHeight() > 0 ? screen.y / state.screenHeight() : 1.0f;
             // Platform pixels run from the top-left corner down; the UI's from the bottom up.
-            Vec2 p{ev.x, target->screenSize().y - ev.y};
+            Vec2 p{ev.x * sx, screen.y - ev.y * sy};
             bool left = ev.code == static_cast<uint16_t>(input::MouseButton::Left);
             switch (ev.type) {
                 case EventType::MouseMove:

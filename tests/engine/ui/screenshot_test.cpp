@@ -1,11 +1,13 @@
 // The sample panel drawn offscreen with GL, against tests/golden/ui_sample_panel.png (skipped
 // where no GL context can be made). GRITLINE_UPDATE_GOLDEN=1 rewrites it after a deliberate
 // change.
+#include "engine/input/input_system.h"
 #include "engine/platform/window.h"
 #include "engine/render/image.h"
 #include "engine/render/render_system.h"
 #include "engine/render/shader.h"
 #include "engine/ui/gl_draw.h"
+#include "engine/ui/platform_pointers.h"
 #include "tests/engine/ui/ui_fixture.h"
 #include "tests/support/image_compare.h"
 
@@ -122,6 +124,32 @@ TEST_F(ScreenshotTest, WithARendererTheUiDrawsItselfAtTheTargetSize) {
     EXPECT_EQ(p[0], 255);
     EXPECT_EQ(p[1], 0);
     EXPECT_EQ(p[2], 0);
+}
+
+TEST_F(ScreenshotTest, PointersAreScaledToASmallerRenderTarget) {
+    Engine engine;
+    auto& input = engine.addSystem(std::make_unique<input::InputSystem>());
+    UiSystem& ui = installUi(engine);
+    auto& renderer = engine.addSystem(std::make_unique<render::RenderSystem>());
+    ASSERT_TRUE(renderer.ok());
+    renderer.setTargetSize(kW, kH);  // the drawable is twice as large
+    SceneObject& c = engine.createObject("Canvas");
+    c.addComponent<RectTransform>();
+    c.addComponent<Canvas>();
+    SceneObject& w = engine.createObject("centre", &c);
+    w.addComponent<RectTransform>().sizeDelta = {100, 100};
+    auto& rec = w.addComponent<Recorder>();
+    input::InputEvent size = input::InputEvent::of(input::EventType::Resize);
+    size.x = kW * 2;
+    size.y = kH * 2;
+    input.queue(size);
+    stepFrames(engine, 1);
+    input.queue(input::InputEvent::touch(input::EventType::TouchDown, 0, kW, kH));
+    stepFrames(engine, 1);
+    ASSERT_EQ(rec.count("down"), 1);
+    EXPECT_FLOAT_EQ(rec.events.back().position.x, kW / 2.0f);
+    EXPECT_FLOAT_EQ(rec.events.back().position.y, kH / 2.0f);
+    EXPECT_EQ(ui.screenSize(), (Vec2{kW, kH}));
 }
 
 }  // namespace
