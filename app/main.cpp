@@ -126,10 +126,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gritline: %s\n", error.c_str());
         status = 1;
     }
-    if (renderer && !options->screenshot.empty() && !renderer->screenshotTaken()) {
+    if (!options->screenshot.empty() && (!renderer || !renderer->screenshotTaken())) {
         std::fprintf(stderr, "gritline: no screenshot: %s\n",
-                     renderer->screenshotError().empty() ? "the run ended before its last frame"
-                                                         : renderer->screenshotError().c_str());
+                     !renderer                             ? "nothing was rendered"
+                     : renderer->screenshotError().empty() ? "the run ended before its last frame"
+                                                           : renderer->screenshotError().c_str());
         status = 1;
     }
     std::printf("gritline: ran %lld frames, scene \"%s\", %d scene loads\n",
