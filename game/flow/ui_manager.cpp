@@ -7,6 +7,7 @@
 #include "engine/platform/clock.h"
 #include "game/ads/ads_manager.h"
 #include "game/common/scene_names.h"
+#include "game/common/time_scale.h"
 #include "game/common/widgets.h"
 #include "game/economy/coins_manager.h"
 #include "game/flow/game_manager.h"
@@ -64,12 +65,12 @@ void UIManager::MissionFailed() {
 
 void UIManager::OnPuaseBtnClick() {
     widgets::setActive(PausePanel, true);
-    engine().setTimeScale(0);
+    TimeScale::of(engine()).setHold(TimeHold::Pause, true);
 }
 
 void UIManager::OnResumeBtnClick() {
     widgets::setActive(PausePanel, false);
-    engine().setTimeScale(1);
+    TimeScale::of(engine()).setHold(TimeHold::Pause, false);
 }
 
 void UIManager::OnClickNext() {
@@ -78,12 +79,12 @@ void UIManager::OnClickNext() {
 }
 
 void UIManager::OnRestartClick() {
-    engine().setTimeScale(1);
+    TimeScale::of(engine()).reset();
     GameManager::Change_Scene(engine(), scenes::GamePlay);
 }
 
 void UIManager::OnMenuBtnClicked() {
-    engine().setTimeScale(1);
+    TimeScale::of(engine()).reset();
     widgets::setActive(loadingPanel, true);
     callLater("GoMenu", 3);
 }

@@ -164,9 +164,16 @@ void ThirdPersonController::stepCorrection(float dt) {
 
     if (AdjustHeight && !grit::samePoint(Step_Hit.point, Vec3::zero())) {
         const Vec3 target = Step_Hit.point + up * ForwardStepOffset;
-        if (IsGrounded)
+        if (IsGrounded) {
             self.setPosition(
                 grit::lerp(self.position(), target, grit::clamp01(VelocityMultiplier * 3 * dt)));
+            // The lift carries the body: gravity must not pull it back down, nor the step's
+            // edge throw it up, while it rises.
+            if (grit::Body* b = rb.get()) {
+                const Vec3 v = b->velocity();
+                b->setVelocity(v - up * grit::dot(v, up));
+            }
+        }
         // The lift aims above the step, so it ends there, not at the step's edge.
         if ((self.position() - target).length() < kLiftTolerance) AdjustHeight = false;
     }

@@ -4,6 +4,7 @@
 // the manual clock; input is fed as platform events.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,15 @@ class PlayerScene : public ::testing::Test {
         grit::AnimationSystem::install(
             engine, [lib](const std::string& path) { return lib->readText(path); });
         grit::installAudio(engine, true);
+    }
+
+    /// Removes every object (between the cases of a table); the systems stay.
+    void clearScene() {
+        for (const auto& o : engine.objects())
+            if (!o->parent()) engine.destroy(*o);
+        step();
+        player = nullptr;
+        cam = nullptr;
     }
 
     /// A static box on the terrain (or walls) layer, its top face at `top` when not rotated.
