@@ -14,6 +14,11 @@ using grit::test::stepFrames;
 
 namespace {
 
+// OpenAL Soft reads its backend list once, when first used: every OpenAL device in these tests
+// is its silent "null" backend, so the real device code runs without a sound card (and nothing
+// is heard on a machine that has one).
+const bool kSilentOpenAl = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
+
 /// A clip of silence lasting `seconds` at 22050 Hz (1/64 s is a whole number of samples
 /// only at some rates, so lengths here are multiples of 1/64 at 64 x 22050 / 64).
 std::shared_ptr<const AudioClip> silence(double seconds, int rate = 22050) {
@@ -226,7 +231,7 @@ TEST_F(AudioTest, SceneContentCallsPlayOneShotWithAClipArgument) {
     EXPECT_EQ(framesUntilSilent(), static_cast<int>(std::ceil(length * 64 - 1e-9)));
 }
 
-TEST(AudioDevice, AutoFallsBackToTheNullDeviceWithoutASoundCard) {
+TEST(AudioDevice, HeadlessUsesTheNullDeviceAndAutoGivesAWorkingOne) {
     AudioConfig headless;
     headless.nullDevice = true;
     AudioSystem quiet(headless);
@@ -236,6 +241,40 @@ TEST(AudioDevice, AutoFallsBackToTheNullDeviceWithoutASoundCard) {
     VoiceId v = any.device().start(c, {});
     EXPECT_NE(v, 0u);
     any.device().stop(v);
+}
+
+}  // namespace
+
+namespace {
+
+// The real OpenAL device code on the silent backend. Clips are long so that nothing ends by
+// itself while the test runs (the backend mixes in real time).
+TEST(OpenAlDevice, VoicesStartPauseAndStopOnTheRealBackend) {
+    ASSERT_TRUE(kSilentOpenAl);
+    std::unique_ptr<AudioDevice> device = openOpenAlDevice();
+    if (!device) GTEST_SKIP() << "OpenAL Soft has no null backend here";
+    EXPECT_FALSE(device->isNull());
+    Engine engine;
+    auto& audio = engine.addSystem(std::make_unique<AudioSystem>(AudioConfig{}, std::move(device)));
+    SceneObject& o = engine.createObject("speaker");
+    auto& source = o.addComponent<AudioSource>();
+    source.clip = AudioClipRef::of(silence(30.0));
+    source.spatialBlend = 1;
+    o.setPosition({3, 0, 4});
+    source.play();
+    source.playOneShot(AudioClipRef::of(silence(30.0)));
+    EXPECT_TRUE(source.isPlaying());
+    EXPECT_EQ(audio.device().voiceCount(), 2u);
+    stepFrames(engine, 2);
+    source.pause();
+    EXPECT_FALSE(source.isPlaying());
+    source.unpause();
+    EXPECT_TRUE(source.isPlaying());
+    source.stop();
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(audio.device().voiceCount(), 0u);
+    // An empty clip gives no voice rather than a voice that never plays.
+    EXPECT_EQ(audio.device().start(silence(0), {}), 0u);
 }
 
 }  // namespace
