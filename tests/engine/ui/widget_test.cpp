@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/render/image.h"
 #include "engine/ui/utf8.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -300,6 +301,35 @@ TEST_F(UiFixture, VisibleFlagAndPreserveAspect) {
     img.visible = false;
     frame();
     EXPECT_TRUE(ui.drawList().cmds.empty());
+}
+
+TEST_F(UiFixture, SpriteFromPngKeepsItsPixelsAndAspect) {
+    render::Image png;
+    png.width = 4;
+    png.height = 2;
+    png.pixels.assign(4 * 2 * 4, 0);
+    for (int i = 0; i < 8; ++i) {
+        png.pixels[i * 4 + 0] = static_cast<uint8_t>(i * 30);  // a ramp, so rows and columns show
+        png.pixels[i * 4 + 3] = 255;
+    }
+    std::string path = ::testing::TempDir() + "ui_sprite_test.png", error;
+    ASSERT_TRUE(render::writePng(path, png, error)) << error;
+    auto& img = box("img", {0, 0}, {200, 200}).addComponent<Image>();
+    img.sprite = path;  // absolute paths bypass the content folder
+    img.preserveAspect = true;
+    frame();
+    const UiDrawCmd& cmd = ui.drawList().cmds.at(0);
+    const UiTexture& tex = ui.textures().get(cmd.texture);
+    ASSERT_EQ(tex.width, 4);
+    ASSERT_EQ(tex.height, 2);
+    EXPECT_EQ(tex.rgba, png.pixels);
+    EXPECT_FALSE(ui.sprites().get(path).placeholder);
+    Rect2 b{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (const UiVertex& v : ui.drawList().vertices) {
+        b.min = {std::min(b.min.x, v.x), std::min(b.min.y, v.y)};
+        b.max = {std::max(b.max.x, v.x), std::max(b.max.y, v.y)};
+    }
+    EXPECT_EQ(b, (Rect2{{860, 490}, {1060, 590}}));  // 2:1 inside the 200 x 200 rect
 }
 
 TEST_F(UiFixture, MissingSpriteIsLoggedAndShownMagenta) {
