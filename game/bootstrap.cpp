@@ -40,7 +40,7 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     // input system, when there is one, was added before: it must see the frame's events first).
     // The renderer needs a window and is added by the app.
     grit::render::registerRenderTypes(engine.types());
-    grit::installPhysics(engine);
+    grit::installPhysics(engine, grit::files::join(content, "physics.json"));
     grit::registerNavTypes(engine.types());
     grit::NavWorldConfig nav;
     if (dir.writable) nav.cacheDirectory = grit::files::join(dir.path, "navmesh");

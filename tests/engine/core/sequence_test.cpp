@@ -123,11 +123,22 @@ TEST_F(SequenceTest, SwitchingTheObjectOffAbandonsButDisablingTheComponentDoesNo
     EXPECT_EQ(runner.trace.size(), 3u);
 }
 
+struct Doomed : Component {
+    int* cleanups = nullptr;
+    Sequence hold() {
+        Cleanup guard{cleanups};
+        co_await wait::seconds(1);
+    }
+};
+
 TEST_F(SequenceTest, DestroyingTheObjectAbandonsItsSequences) {
-    runner.startSequence(runner.waitSeconds(1));
-    engine.destroy(object);
+    int cleanups = 0;  // outlives the component
+    auto& doomed = engine.createObject("doomed").addComponent<Doomed>();
+    doomed.cleanups = &cleanups;
+    doomed.startSequence(doomed.hold());
+    engine.destroy(doomed.object());
     engine.step(test::kDt);
-    EXPECT_EQ(runner.cleanups, 1);
+    EXPECT_EQ(cleanups, 1);
 }
 
 TEST_F(SequenceTest, ASequenceMayStopItself) {
