@@ -181,21 +181,25 @@ void Animator::bindSkeleton() {
                 bones_[static_cast<size_t>(e == 0 ? B::LeftEye : B::RightEye)].object.get())
             eyeForward_[e] = (eye->rotation().inverse() * object().forward()).normalized();
 
-    // Bones the clips animate but the skeleton lacks are skipped, with one warning each.
-    std::array<bool, kHumanoidBoneCount> used{};
+    // Bones the clips animate but the skeleton lacks are skipped, with one warning each
+    // naming the first clip that wants the bone.
+    std::array<const Clip*, kHumanoidBoneCount> usedBy{};
     for (const auto& l : asset_->layers)
         for (const auto& s : l.states)
             for (const auto& c : s.motion.children) {
                 for (const auto& [b, track] : c.clip->rotations)
-                    used[static_cast<size_t>(b)] = true;
-                if (c.clip->hasHips) used[static_cast<size_t>(B::Hips)] = true;
+                    if (!usedBy[static_cast<size_t>(b)])
+                        usedBy[static_cast<size_t>(b)] = c.clip.get();
+                if (c.clip->hasHips && !usedBy[static_cast<size_t>(B::Hips)])
+                    usedBy[static_cast<size_t>(B::Hips)] = c.clip.get();
             }
     for (int i = 0; i < kHumanoidBoneCount; ++i) {
-        if (!used[static_cast<size_t>(i)] || bones_[static_cast<size_t>(i)].present) continue;
+        const Clip* clip = usedBy[static_cast<size_t>(i)];
+        if (!clip || bones_[static_cast<size_t>(i)].present) continue;
         std::string bone = humanoidBoneName(static_cast<HumanoidBone>(i));
         warnOnce("#bone:" + bone, "Animator on '" + object().name() +
-                                      "': the skeleton has no bone '" + bone +
-                                      "'; its animation is skipped");
+                                      "': the skeleton has no bone '" + bone + "' (animated by " +
+                                      clip->asset + "); its animation is skipped");
     }
 }
 

@@ -430,7 +430,7 @@ TEST_F(AnimatorTest, BoneMissingFromTheSkeletonIsSkippedWithOneWarning) {
     a.controller = "anim/chest.controller.json";
     engine.endBatch();
     stepFrames(engine, 10);
-    EXPECT_EQ(log.count("no bone 'UpperChest'"), 1);
+    EXPECT_EQ(log.count("no bone 'UpperChest' (animated by anim/chest.clip.json)"), 1);
     EXPECT_NEAR(pitchOf(a.bone(HumanoidBone::Spine)), 15, 1e-2);
     EXPECT_EQ(a.bone(HumanoidBone::UpperChest), nullptr);
 
