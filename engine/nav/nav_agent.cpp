@@ -76,7 +76,13 @@ void NavAgent::onEnabled() {
 void NavAgent::onDisabled() {
     if (world_) world_->removeAgent(*this);
     world_ = nullptr;
+    // Switched off, the agent forgets its path: a pooled agent switched on again starts fresh.
+    hasDestination_ = false;
+    requestPending_ = false;
     arrived_ = false;
+    stopped_ = false;
+    targetPolygon_ = 0;
+    status_ = NavPathStatus::Invalid;
 }
 
 bool NavAgent::isOnNavMesh() const {

@@ -44,7 +44,8 @@ class NavAgent : public Component {
     /// The destination asked for last (while one is set).
     Vec3 destination() const { return destination_; }
     bool hasDestination() const { return hasDestination_; }
-    /// Holds the agent where it is (it brakes at its acceleration); the path is kept.
+    /// Holds the agent where it is (it brakes at its acceleration); the path is kept. Switching
+    /// the agent off forgets both.
     void stop();
     void resume();
     bool isStopped() const { return stopped_; }

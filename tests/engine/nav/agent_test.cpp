@@ -256,7 +256,12 @@ TEST_F(NavAgents, MovingTheObjectMovesTheAgent) {
 
 TEST_F(NavAgents, SwitchedOffAgentDoesNothing) {
     NavAgent& a = spawn("a", {0, 0, -5});
+    a.setDestination({10, 0, -5});
+    a.stop();
+    engine.step(test::kDt);
     a.setEnabled(false);
+    EXPECT_FALSE(a.hasDestination()) << "switching off forgets the path";
+    EXPECT_FALSE(a.isStopped());
     Vec3 at = a.object().position();
     EXPECT_FALSE(a.isOnNavMesh());
     EXPECT_FALSE(a.setDestination({5, 0, -5}));
