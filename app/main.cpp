@@ -11,6 +11,7 @@
 #include "engine/input/input_system.h"
 #include "engine/platform/app_loop.h"
 #include "engine/platform/data_dir.h"
+#include "engine/platform/display.h"
 #include "engine/platform/files.h"
 #include "engine/platform/window.h"
 #include "engine/render/components.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     }
 
     grit::Engine engine({options->seed});
+    // The screen as the game sees it, headless too.
+    engine.provide<grit::Display>(std::make_shared<grit::Display>(window.get()));
     // Input first of all systems, so every frame starts from its own events.
     auto& input = engine.addSystem(std::make_unique<grit::input::InputSystem>());
     game::GameSetup setup;
@@ -132,6 +135,17 @@ int main(int argc, char** argv) {
                      : renderer->screenshotError().empty() ? "the run ended before its last frame"
                                                            : renderer->screenshotError().c_str());
         status = 1;
+    }
+    if (!options->printObject.empty()) {
+        if (const grit::SceneObject* o = engine.findByName(options->printObject, true)) {
+            const grit::Vec3 p = o->position();
+            std::printf("gritline: object \"%s\" at %.3f %.3f %.3f\n", o->name().c_str(), p.x, p.y,
+                        p.z);
+        } else {
+            std::fprintf(stderr, "gritline: no object \"%s\" at the end of the run\n",
+                         options->printObject.c_str());
+            status = 1;
+        }
     }
     std::printf("gritline: ran %lld frames, scene \"%s\", %d scene loads\n",
                 static_cast<long long>(ran.frames), engine.activeSceneName().c_str(),

@@ -29,6 +29,7 @@ const char* usageText() {
            "  --screenshot FILE  write a PNG of the last frame (with --frames N)\n"
            "  --record FILE      record every frame's input and frame time\n"
            "  --replay FILE      play a recording back with its frame times\n"
+           "  --print-object NAME  print where the named object is when the run ends\n"
            "  --fps N            cap the frame rate at N (v-sync stays on)\n"
            "  --headless-fallback  run headless when no window or GL context can be made\n"
            "  --mobile           phone behaviour: touch HUD, pause without focus\n"
@@ -91,6 +92,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = std::string("--fps needs a whole number from 1 to 1000, not '") + v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--print-object") {
+            const char* v = value("--print-object");
+            if (!v) return std::nullopt;
+            o.printObject = v;
         } else if (arg == "--data-dir") {
             const char* v = value("--data-dir");
             if (!v) return std::nullopt;

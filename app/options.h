@@ -25,6 +25,8 @@ struct Options {
     /// Input recording to write, or to play back.
     std::string record;
     std::string replay;
+    /// Object whose final position is printed at exit (end-to-end checks).
+    std::string printObject;
     /// Frame-rate cap on top of v-sync (0: none).
     int fps = 0;
     /// Without a usable window or GL context, run headless instead of failing.
