@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -165,8 +166,16 @@ bool decodeOgg(std::string_view bytes, AudioClip& out, std::string& error) {
 }
 
 bool loadClipFile(const std::string& path, AudioClip& out, std::string& error) {
+    // Paths come from scene files, which may come from a download: regular files of sane size
+    // only (a device would be read forever).
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return error = "file not found", false;
+    if (!std::filesystem::is_regular_file(status)) return error = "not a regular file", false;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxClipBytes) return error = "file too large", false;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return error = "file not found", false;
+    if (!in) return error = "cannot open the file", false;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     out.name = path;
     auto dot = path.rfind('.');

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/content_library.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -20,7 +21,8 @@ float clampVolume(float v) {
 }
 }  // namespace
 
-AudioSystem::AudioSystem(AudioConfig config) : root_(std::move(config.contentRoot)) {
+AudioSystem::AudioSystem(AudioConfig config)
+    : root_(config.contentRoot.empty() ? defaultContentRoot() : std::move(config.contentRoot)) {
     if (!config.nullDevice) {
         device_ = openOpenAlDevice();
         if (!device_) log::info("Audio: no sound device could be opened; sounds play silently");
@@ -29,7 +31,8 @@ AudioSystem::AudioSystem(AudioConfig config) : root_(std::move(config.contentRoo
 }
 
 AudioSystem::AudioSystem(AudioConfig config, std::unique_ptr<AudioDevice> device)
-    : root_(std::move(config.contentRoot)), device_(std::move(device)) {
+    : root_(config.contentRoot.empty() ? defaultContentRoot() : std::move(config.contentRoot)),
+      device_(std::move(device)) {
     if (!device_) device_ = std::make_unique<NullAudioDevice>();
 }
 
@@ -139,6 +142,7 @@ AudioSystem& installAudio(Engine& engine, bool headless) {
     registerAudioTypes(engine.types());
     AudioConfig config;
     config.nullDevice = headless;
+    if (auto* content = engine.service<ContentLibrary>()) config.contentRoot = content->root();
     return engine.addSystem(std::make_unique<AudioSystem>(std::move(config)));
 }
 

@@ -23,8 +23,9 @@ class KeyValueStore;
 enum class AudioChannel : int32_t { Effects = 0, Music = 1 };
 
 struct AudioConfig {
-    /// Clip paths are relative to this folder.
-    std::string contentRoot = std::string(GRITLINE_SOURCE_DIR) + "/content";
+    /// Clip paths are relative to this folder; empty: the engine's content library's folder
+    /// with installAudio, else GRITLINE_CONTENT or the source tree's content/.
+    std::string contentRoot;
     /// Skip OpenAL even when a sound device exists (headless runs, tests).
     bool nullDevice = false;
 };

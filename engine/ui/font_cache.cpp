@@ -181,10 +181,12 @@ FontCache::File& FontCache::file(const std::string& path) {
     if (it != files_.end()) return *it->second;
     auto f = std::make_unique<File>();
     std::string full = resolveContentPath(root_, path);
-    std::ifstream in(full, std::ios::binary);
-    if (in) f->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    f->ok = in && !f->bytes.empty() && ttfReady_;
-    if (!in) log::error("UI: cannot open font '" + full + "': file not found");
+    std::string error;
+    constexpr size_t kMaxFontBytes = 32u << 20;
+    f->ok = readAssetFile(full, kMaxFontBytes, f->bytes, error) && !f->bytes.empty() && ttfReady_;
+    if (!f->ok && error.empty())
+        error = f->bytes.empty() ? "empty file" : "text rendering unavailable";
+    if (!f->ok) log::error("UI: cannot open font '" + full + "': " + error);
     return *files_.emplace(path, std::move(f)).first->second;
 }
 

@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -30,6 +31,21 @@ std::string resolveContentPath(const std::string& root, const std::string& path)
     return root.back() == '/' ? root + path : root + "/" + path;
 }
 
+bool readAssetFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error) {
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return error = "file not found", false;
+    if (!std::filesystem::is_regular_file(status)) return error = "not a regular file", false;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) return error = "cannot read the file size", false;
+    if (size > maxBytes) return error = "file too large", false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return error = "cannot open the file", false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (out.size() > maxBytes) return error = "file too large", false;
+    return true;
+}
+
 SpriteCache::SpriteCache(UiTextureStore& textures, std::string contentRoot)
     : textures_(textures), root_(std::move(contentRoot)) {}
 
@@ -38,25 +54,29 @@ const Sprite& SpriteCache::get(const std::string& path) {
     if (found != sprites_.end()) return found->second;
     Sprite sprite;
     std::string full = resolveContentPath(root_, path);
-    std::ifstream in(full, std::ios::binary);
-    std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes, error;
+    constexpr size_t kMaxSpriteBytes = 64u << 20;
     int w = 0, h = 0, n = 0;
     stbi_uc* pixels = nullptr;
-    // stb_image takes an int length; anything that large is not a UI sprite.
-    if (!bytes.empty() && bytes.size() < (1u << 30))
-        pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                       static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    if (readAssetFile(full, kMaxSpriteBytes, bytes, error)) {
+        // Refuse images whose decoded size would be huge before decoding them.
+        if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                  static_cast<int>(bytes.size()), &w, &h, &n) &&
+            static_cast<uint64_t>(w) * h > (16u << 20))
+            error = "image too large (" + std::to_string(w) + "x" + std::to_string(h) + ")";
+        else
+            pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                           static_cast<int>(bytes.size()), &w, &h, &n, 4);
+        if (!pixels && error.empty())
+            error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode the image";
+    }
     if (pixels) {
         sprite.texture = textures_.create(w, h, pixels);
         sprite.width = w;
         sprite.height = h;
         stbi_image_free(pixels);
     } else {
-        log::error(
-            "UI: cannot load sprite '" + full + "': " +
-            (!in ? std::string("file not found")
-                 : std::string(stbi_failure_reason() ? stbi_failure_reason() : "empty file")));
+        log::error("UI: cannot load sprite '" + full + "': " + error);
         if (placeholder_ == 0) {
             const uint8_t magenta[4 * 4] = {255, 0, 255, 255, 255, 0, 255, 255,
                                             255, 0, 255, 255, 255, 0, 255, 255};

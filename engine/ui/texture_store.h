@@ -56,5 +56,8 @@ class SpriteCache {
 
 /// Resolves a content path: absolute paths stay, others are joined to `root`.
 std::string resolveContentPath(const std::string& root, const std::string& path);
+/// Reads a whole regular file of at most `maxBytes` (paths come from scene files, which may
+/// come from a download: no devices, no endless reads). False with `error` set otherwise.
+bool readAssetFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error);
 
 }  // namespace grit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/content_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/scalar.h"
@@ -20,12 +21,18 @@
 
 namespace grit {
 
+namespace {
+std::string rootOf(const UiConfig& c) {
+    return c.contentRoot.empty() ? defaultContentRoot() : c.contentRoot;
+}
+}  // namespace
+
 UiSystem::UiSystem(UiConfig config)
     : width_(config.screenWidth),
       height_(config.screenHeight),
       textures_(std::make_unique<UiTextureStore>()),
-      fonts_(std::make_unique<FontCache>(*textures_, config.contentRoot)),
-      sprites_(std::make_unique<SpriteCache>(*textures_, config.contentRoot)) {}
+      fonts_(std::make_unique<FontCache>(*textures_, rootOf(config))),
+      sprites_(std::make_unique<SpriteCache>(*textures_, rootOf(config))) {}
 
 UiSystem::~UiSystem() = default;
 
@@ -493,6 +500,8 @@ void UiSystem::endFrame(Engine&) {
 }
 
 UiSystem& installUi(Engine& engine, UiConfig config) {
+    if (config.contentRoot.empty())
+        if (auto* content = engine.service<ContentLibrary>()) config.contentRoot = content->root();
     registerUiTypes(engine.types());
     UiSystem& ui = engine.addSystem(std::make_unique<UiSystem>(std::move(config)));
     usePlatformPointers(ui, engine);

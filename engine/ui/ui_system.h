@@ -32,8 +32,9 @@ class UiDrawer {
 };
 
 struct UiConfig {
-    /// Sprites and fonts are content paths below this folder.
-    std::string contentRoot = std::string(GRITLINE_SOURCE_DIR) + "/content";
+    /// Sprites and fonts are content paths below this folder; empty: the engine's content
+    /// library's folder with installUi, else GRITLINE_CONTENT or the source tree's content/.
+    std::string contentRoot;
     int screenWidth = 1920;
     int screenHeight = 1080;
 };
@@ -42,6 +43,8 @@ class UiSystem : public EngineSystem {
   public:
     explicit UiSystem(UiConfig config = {});
     ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
 
     // Screen.
     void setScreenSize(int width, int height);

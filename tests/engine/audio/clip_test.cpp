@@ -162,3 +162,17 @@ TEST(ClipFiles, UnknownTypesAndMissingFilesSayWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClipFiles, DevicesAndFoldersAreRefused) {
+    AudioClip c;
+    std::string error;
+    EXPECT_FALSE(loadClipFile("/dev/zero.wav", c, error));  // no such file
+    EXPECT_FALSE(loadClipFile("/dev/zero", c, error));
+    EXPECT_EQ(error, "not a regular file");
+    EXPECT_FALSE(loadClipFile(std::string(GRITLINE_SOURCE_DIR) + "/content/sounds", c, error));
+    EXPECT_EQ(error, "not a regular file");
+}
+
+}  // namespace

@@ -347,6 +347,20 @@ TEST_F(UiFixture, MissingSpriteIsLoggedAndShownMagenta) {
     EXPECT_EQ(tex.rgba[2], 255);
 }
 
+TEST_F(UiFixture, SpritesAndFontsMustBeRegularFiles) {
+    LogCapture logs;
+    auto& img = box("img", {0, 0}, {10, 10}).addComponent<Image>();
+    img.sprite = "/dev/zero";  // would be read forever
+    auto& text = box("t", {0, 0}, {100, 10}).addComponent<Text>();
+    text.text = "x";
+    text.font = "/dev/zero";
+    frame();
+    EXPECT_TRUE(
+        logs.contains(LogLevel::Error, "cannot load sprite '/dev/zero': not a regular file"));
+    EXPECT_TRUE(logs.contains(LogLevel::Error, "cannot open font '/dev/zero': not a regular file"));
+    EXPECT_TRUE(text.showsPlaceholder());
+}
+
 TEST_F(UiFixture, MaskEmitsStencilPushAndPop) {
     auto& viewport = box("viewport", {0, 0}, {100, 100});
     viewport.addComponent<Image>();
