@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -114,6 +115,7 @@ bool NavWorld::build(const NavBakeInput& input) {
                 written = files::writeTextAtomic(outcome_.cacheFile,
                                                  std::string(image.begin(), image.end()), &error);
             if (!written) log::warning("Navmesh cache not written: " + error);
+            if (written) pruneCache();
         }
     }
     outcome_.built = mesh != nullptr;
@@ -125,6 +127,19 @@ bool NavWorld::build(const NavBakeInput& input) {
                   (outcome_.fromCache ? " (from the cache)" : ""));
     setMesh(std::move(mesh));
     return outcome_.built;
+}
+
+void NavWorld::pruneCache() const {
+    // Each change of a scene's geometry leaves a file behind: keep the newest few.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> found;
+    for (const auto& e : fs::directory_iterator(config_.cacheDirectory, ec))
+        if (e.path().extension() == ".navmesh") found.push_back({e.last_write_time(ec), e.path()});
+    if (static_cast<int>(found.size()) <= config_.maxCacheFiles) return;
+    std::sort(found.begin(), found.end());
+    for (size_t i = 0; i + config_.maxCacheFiles < found.size(); ++i)
+        fs::remove(found[i].second, ec);
 }
 
 void NavWorld::setMesh(std::unique_ptr<NavMesh> mesh) {

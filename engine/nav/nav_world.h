@@ -23,6 +23,8 @@ class TypeRegistry;
 struct NavWorldConfig {
     /// Where baked meshes are cached (e.g. <data dir>/navmesh); empty keeps no cache files.
     std::string cacheDirectory;
+    /// Cache files kept; older ones are removed after a new one is written.
+    int maxCacheFiles = 32;
     /// Crowd capacity.
     int maxAgents = 256;
     /// How far an agent switched on (or warped) may be from the mesh and still snap onto it.
@@ -87,6 +89,7 @@ class NavWorld : public EngineSystem {
     void removeAgent(NavAgent& agent);
     int filterFor(uint32_t areaMask);
     void makeCrowd();
+    void pruneCache() const;
 
     NavWorldConfig config_;
     std::unique_ptr<NavMesh> mesh_;

@@ -3,6 +3,7 @@
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -213,6 +214,29 @@ TEST(NavCacheImage, RandomDamageWithAValidChecksumNeverReachesDetourUnchecked) {
         loaded->debugLines(lines);
     }
     EXPECT_LT(accepted, 300);
+}
+
+TEST_F(NavCache, OnlyTheNewestFilesAreKept) {
+    config_.maxCacheFiles = 2;
+    NavWorld world(config_);
+    NavBakeInput input = test::yardInput();
+    std::vector<std::string> made;
+    for (float radius : {0.3f, 0.4f, 0.5f}) {
+        input.settings.agentRadius = radius;
+        ASSERT_TRUE(world.build(input));
+        made.push_back(world.lastBuild().cacheFile);
+        // Older by the hour, in the order they were made.
+        fs::last_write_time(made.back(), fs::file_time_type::clock::now() - std::chrono::hours(1) +
+                                             std::chrono::seconds(static_cast<int>(made.size())));
+    }
+    std::ofstream(dir_ / "notes.txt") << "not a cache file";
+    input.settings.agentRadius = 0.6f;
+    ASSERT_TRUE(world.build(input));
+    EXPECT_FALSE(fs::exists(made[0]));
+    EXPECT_FALSE(fs::exists(made[1]));
+    EXPECT_TRUE(fs::exists(made[2]));
+    EXPECT_TRUE(fs::exists(world.lastBuild().cacheFile));
+    EXPECT_TRUE(fs::exists(dir_ / "notes.txt"));
 }
 
 TEST_F(NavCache, UnwritableCacheDirectoryOnlyWarns) {
