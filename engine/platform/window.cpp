@@ -130,6 +130,9 @@ int Window::touchSlot(long long finger, bool allocate) {
 void Window::pollEvents(std::vector<input::InputEvent>& out) {
     using input::EventType;
     using input::InputEvent;
+    // Window points to drawable pixels, then to the (possibly reduced) render resolution.
+    const float sx = pixelScale_ * pointerScaleX_;
+    const float sy = pixelScale_ * pointerScaleY_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -155,11 +158,10 @@ void Window::pollEvents(std::vector<input::InputEvent>& out) {
             }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                out.push_back(
-                    InputEvent::mouseMove(static_cast<float>(e.motion.x) * pixelScale_,
-                                          static_cast<float>(e.motion.y) * pixelScale_,
-                                          static_cast<float>(e.motion.xrel) * pixelScale_,
-                                          static_cast<float>(e.motion.yrel) * pixelScale_));
+                out.push_back(InputEvent::mouseMove(static_cast<float>(e.motion.x) * sx,
+                                                    static_cast<float>(e.motion.y) * sy,
+                                                    static_cast<float>(e.motion.xrel) * sx,
+                                                    static_cast<float>(e.motion.yrel) * sy));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -187,9 +189,8 @@ void Window::pollEvents(std::vector<input::InputEvent>& out) {
                 if (b < 0) break;
                 out.push_back(InputEvent::mouseButton(
                     e.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp,
-                    static_cast<input::MouseButton>(b),
-                    static_cast<float>(e.button.x) * pixelScale_,
-                    static_cast<float>(e.button.y) * pixelScale_));
+                    static_cast<input::MouseButton>(b), static_cast<float>(e.button.x) * sx,
+                    static_cast<float>(e.button.y) * sy));
                 break;
             }
             case SDL_MOUSEWHEEL: {
@@ -208,9 +209,9 @@ void Window::pollEvents(std::vector<input::InputEvent>& out) {
                 EventType t = down                     ? EventType::TouchDown
                               : e.type == SDL_FINGERUP ? EventType::TouchUp
                                                        : EventType::TouchMove;
-                out.push_back(InputEvent::touch(t, slot,
-                                                e.tfinger.x * static_cast<float>(drawableW_),
-                                                e.tfinger.y * static_cast<float>(drawableH_)));
+                out.push_back(InputEvent::touch(
+                    t, slot, e.tfinger.x * static_cast<float>(drawableW_) * pointerScaleX_,
+                    e.tfinger.y * static_cast<float>(drawableH_) * pointerScaleY_));
                 if (t == EventType::TouchUp) fingers_[static_cast<size_t>(slot)] = -1;
                 break;
             }

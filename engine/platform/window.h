@@ -52,6 +52,12 @@ class Window {
     /// Relative mouse mode for looking around: hidden cursor, unbounded motion.
     void setRelativeMouse(bool on);
     void setVsync(bool on);
+    /// Pointer (mouse and touch) positions are multiplied by these after the pixel scale: the
+    /// Display sets them when frames are drawn at a smaller resolution.
+    void setPointerScale(float sx, float sy) {
+        pointerScaleX_ = sx;
+        pointerScaleY_ = sy;
+    }
     /// "OpenGL 4.5 (Core Profile) Mesa ... | llvmpipe ..."
     const std::string& glDescription() const { return glDescription_; }
 
@@ -65,6 +71,7 @@ class Window {
     void* context_ = nullptr;
     int drawableW_ = 0, drawableH_ = 0;
     float pixelScale_ = 1;
+    float pointerScaleX_ = 1, pointerScaleY_ = 1;
     bool fullscreen_ = false;
     std::string glDescription_;
     std::vector<long long> fingers_;  // slot index = our touch id; -1 = free

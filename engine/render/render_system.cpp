@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/display.h"
 #include "engine/platform/files.h"
 #include "engine/platform/window.h"
 
@@ -221,6 +222,28 @@ RenderSystem::~RenderSystem() {
     glDeleteVertexArrays(1, &dynVao_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTex_);
+    if (scaledFbo_) glDeleteFramebuffers(1, &scaledFbo_);
+    if (scaledColor_) glDeleteRenderbuffers(1, &scaledColor_);
+    if (scaledDepth_) glDeleteRenderbuffers(1, &scaledDepth_);
+}
+
+void RenderSystem::ensureScaledTarget(int w, int h) {
+    if (scaledFbo_ && scaledW_ == w && scaledH_ == h) return;
+    if (!scaledFbo_) {
+        glGenFramebuffers(1, &scaledFbo_);
+        glGenRenderbuffers(1, &scaledColor_);
+        glGenRenderbuffers(1, &scaledDepth_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, scaledColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaledDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              scaledDepth_);
+    scaledW_ = w;
+    scaledH_ = h;
 }
 
 void RenderSystem::setTargetSize(int width, int height) {
@@ -408,7 +431,6 @@ void RenderSystem::drawShadows(const Mat4& lightViewProj) {
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void RenderSystem::drawMeshes(const Mat4& viewProj, const Mat4& lightViewProj, const Camera& cam,
@@ -578,21 +600,30 @@ void RenderSystem::render(Engine& engine) {
     }
     stats_ = {};
     if (canvas_) stats_.uiDrawCalls = 0;
+    scaledThisFrame_ = false;
     if (fixedW_ > 0 && fixedH_ > 0) {
         width_ = fixedW_;
         height_ = fixedH_;
+    } else if (auto* d = engine.service<Display>()) {
+        width_ = d->renderWidth();
+        height_ = d->renderHeight();
+        screenW_ = d->width();
+        screenH_ = d->height();
+        scaledThisFrame_ = d->scaled();
     } else if (auto* w = engine.service<Window>()) {
         width_ = w->width();
         height_ = w->height();
     }
     if (!ok_) return;
+    if (scaledThisFrame_) ensureScaledTarget(width_, height_);
+    const GLuint target = scaledThisFrame_ ? scaledFbo_ : 0;
 
     const Camera* cam = nullptr;
     for (const Camera* c : cameras_)
         if (!cam || c->depth > cam->depth) cam = c;
     const Light* light = lights_.empty() ? nullptr : lights_.front();
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -637,6 +668,7 @@ void RenderSystem::render(Engine& engine) {
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         drawShadows(lightViewProj);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, width_, height_);
     }
     glEnable(GL_DEPTH_TEST);
@@ -690,6 +722,14 @@ void RenderSystem::endFrame(Engine& engine) {
         }
         screenshotPath_.clear();
     }
+    if (ok_ && scaledThisFrame_) {
+        // Stretch the reduced frame over the whole window.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, screenW_, screenH_, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 }
 
 void RenderSystem::requestScreenshot(std::string path) {
@@ -699,7 +739,8 @@ void RenderSystem::requestScreenshot(std::string path) {
 }
 
 void RenderSystem::capture(Image& out) const {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The frame as drawn: the reduced target when there is one this frame.
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledThisFrame_ ? scaledFbo_ : 0);
     readFramebuffer(width_, height_, out);
     // The window's alpha channel is not part of the picture.
     for (size_t i = 3; i < out.pixels.size(); i += 4)

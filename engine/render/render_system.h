@@ -40,7 +40,9 @@ class RenderSystem : public EngineSystem {
     bool ok() const { return ok_; }
     /// Where relative mesh and texture paths are found (content/).
     void setContentRoot(std::string root) { contentRoot_ = std::move(root); }
-    /// Size of the target in pixels; 0 follows the Window service (or 1280×720 without one).
+    /// Size of the target in pixels; 0 follows the Display service (its render resolution: a
+    /// smaller one is drawn offscreen and stretched to the window at the end of the frame), else
+    /// the Window service, else 1280×720.
     void setTargetSize(int width, int height);
     int targetWidth() const { return width_; }
     int targetHeight() const { return height_; }
@@ -120,6 +122,7 @@ class RenderSystem : public EngineSystem {
     void pushQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, const Color& ca, const Color& cb, bool soft);
     void drawOverlay(Engine& engine);
     void adoptLiveComponents(Engine& engine);
+    void ensureScaledTarget(int width, int height);
 
     bool ok_ = false;
     bool adopted_ = false;
@@ -139,6 +142,11 @@ class RenderSystem : public EngineSystem {
     GLuint dynVao_ = 0, dynVbo_ = 0;
     size_t dynCapacity_ = 0;
     GLuint whiteTexture_ = 0;
+    // The reduced-resolution target, when the Display asks for one.
+    GLuint scaledFbo_ = 0, scaledColor_ = 0, scaledDepth_ = 0;
+    int scaledW_ = 0, scaledH_ = 0;
+    bool scaledThisFrame_ = false;
+    int screenW_ = 0, screenH_ = 0;
 
     std::vector<MeshEntry> meshLib_;
     std::vector<std::unique_ptr<Texture>> textures_;  // index 0: none (white)

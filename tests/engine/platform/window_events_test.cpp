@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/platform/display.h"
 #include "engine/platform/window.h"
 
 namespace grit {
@@ -109,6 +110,38 @@ TEST_F(WindowEventsTest, MouseWheelTextAndQuit) {
     EXPECT_FLOAT_EQ(ev[0].dy, -2);  // flipped devices report the other way round
     EXPECT_STREQ(ev[1].text, "ok");
     EXPECT_EQ(ev[2].type, EventType::Quit);
+}
+
+TEST_F(WindowEventsTest, AReducedResolutionReportsPointersInItsOwnPixels) {
+    Display display(window.get());
+    EXPECT_EQ(display.width(), 320);
+    EXPECT_FALSE(display.scaled());
+    display.requestResolution(160, 100);
+    EXPECT_TRUE(display.scaled());
+    EXPECT_EQ(display.renderWidth(), 160);
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = 300;
+    m.motion.y = 100;
+    m.motion.xrel = 10;
+    SDL_PushEvent(&m);
+    pushFinger(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
+    auto ev = poll();
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_FLOAT_EQ(ev[0].x, 150);
+    EXPECT_FLOAT_EQ(ev[0].y, 50);
+    EXPECT_FLOAT_EQ(ev[0].dx, 5);
+    EXPECT_FLOAT_EQ(ev[1].x, 80);
+    EXPECT_FLOAT_EQ(ev[1].y, 50);
+    // Larger than the screen is clamped; 0 goes back to full size.
+    display.requestResolution(1000, 1000);
+    EXPECT_FALSE(display.scaled());
+    display.requestResolution(0, 0);
+    EXPECT_EQ(display.renderHeight(), 200);
+    Display headless(nullptr, 800, 600);
+    headless.requestResolution(400, 300);
+    EXPECT_EQ(headless.renderWidth(), 400);
+    EXPECT_EQ(headless.width(), 800);
 }
 
 }  // namespace

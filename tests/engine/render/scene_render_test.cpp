@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/display.h"
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"
 #include "tests/engine/render/gl_fixture.h"
@@ -250,6 +251,47 @@ TEST_F(GlTest, ComponentsLiveBeforeTheRendererIsInstalledAreDrawnAndTexturesSamp
     EXPECT_LT(img.at(70, 60)[1], 60);
     EXPECT_GT(img.at(90, 60)[1], 200);  // right half
     std::filesystem::remove(path);
+}
+
+TEST(RenderScaleTest, AReducedResolutionIsDrawnSmallAndStretchedOverTheWindow) {
+    WindowOptions o;
+    o.offscreen = true;
+    o.width = 200;
+    o.height = 100;
+    std::string error;
+    auto window = Window::create(o, error);
+    if (!window) GTEST_SKIP() << error;
+    Engine engine;
+    auto display = std::make_shared<Display>(window.get());
+    engine.provide<Display>(display);
+    auto& rs = engine.addSystem(std::make_unique<RenderSystem>());
+    SceneObject& cam = engine.createObject("cam");
+    cam.setPosition({0, 0, -2});
+    cam.addComponent<Camera>().clearColor = Color::black();
+    auto& r = engine.createObject("left").addComponent<MeshRenderer>();
+    r.lit = false;
+    r.color = Color(0, 1, 0, 1);
+    r.object().setPosition({-1, 0, 0});
+    display->requestResolution(50, 25);
+    stepFrames(engine, 1);
+    EXPECT_EQ(rs.targetWidth(), 50);
+    Image small;
+    rs.capture(small);
+    EXPECT_EQ(small.width, 50);
+    EXPECT_EQ(small.height, 25);
+    Image full;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    readFramebuffer(200, 100, full);  // the window after the stretch
+    int greenSmall = 0, greenFull = 0;
+    for (size_t i = 1; i < small.pixels.size(); i += 4)
+        greenSmall += small.pixels[i] > 200;
+    for (size_t i = 1; i < full.pixels.size(); i += 4)
+        greenFull += full.pixels[i] > 200;
+    EXPECT_GT(greenSmall, 20);
+    EXPECT_NEAR(greenFull, greenSmall * 16, greenSmall * 4);  // 4× in each direction
+    display->requestResolution(0, 0);
+    stepFrames(engine, 1);
+    EXPECT_EQ(rs.targetWidth(), 200);
 }
 
 TEST(RenderOverlayTest, F3TogglesTheDebugOverlayDrawnOverTheFrame) {

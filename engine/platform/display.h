@@ -1,0 +1,35 @@
+#pragma once
+// The screen as the game sees it: its size, and the resolution the game asks to draw at (an
+// internal render scale on desktops: the frame is drawn smaller and stretched to the window).
+// Provided in every run, headless too, so game logic reads the same values either way.
+namespace grit {
+
+class Window;
+
+class Display {
+  public:
+    /// Over a window (its drawable size), or without one at a fixed size (headless).
+    explicit Display(Window* window, int headlessWidth = 1280, int headlessHeight = 720);
+
+    /// The screen's size in pixels.
+    int width() const;
+    int height() const;
+    /// Draw at w × h and stretch to the screen; 0 (or the screen size) draws at full size.
+    /// Pointer positions are then reported in that smaller pixel space.
+    void requestResolution(int w, int h);
+    /// The size frames are drawn at.
+    int renderWidth() const;
+    int renderHeight() const;
+    bool scaled() const {
+        return reqW_ > 0 && reqH_ > 0 && (reqW_ != width() || reqH_ != height());
+    }
+    Window* window() const { return window_; }
+
+  private:
+    void applyPointerScale();
+    Window* window_;
+    int headlessW_, headlessH_;
+    int reqW_ = 0, reqH_ = 0;
+};
+
+}  // namespace grit
