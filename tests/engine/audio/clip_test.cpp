@@ -11,7 +11,7 @@ using namespace grit;
 
 namespace {
 
-struct WavSpec {
+struct WavParts {
     uint16_t format = 1, channels = 1, bits = 16;
     uint32_t rate = 22050;
     std::string data;
@@ -28,7 +28,7 @@ void put32(std::string& s, uint32_t v) {
     put16(s, static_cast<uint16_t>(v >> 16));
 }
 
-std::string wav(const WavSpec& w) {
+std::string wav(const WavParts& w) {
     std::string body = "WAVE" + w.extraChunk;
     if (w.withFmt) {
         body += "fmt ";
