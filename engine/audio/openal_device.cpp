@@ -19,6 +19,7 @@ class OpenAlDevice : public AudioDevice {
   public:
     OpenAlDevice(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
     ~OpenAlDevice() override {
+        bind();
         for (auto& [id, v] : voices_)
             alDeleteSources(1, &v.source);
         for (auto& [clip, b] : buffers_)
@@ -31,6 +32,7 @@ class OpenAlDevice : public AudioDevice {
     bool isNull() const override { return false; }
 
     VoiceId start(const std::shared_ptr<const AudioClip>& clip, const VoiceParams& p) override {
+        bind();
         if (!clip || clip->frames() == 0) return 0;
         if (voices_.size() >= kMaxVoices) {
             if (!warnedFull_) log::warning("Audio: all voices busy; a sound was dropped");
@@ -52,10 +54,12 @@ class OpenAlDevice : public AudioDevice {
     }
 
     void update(VoiceId id, const VoiceParams& p) override {
+        bind();
         if (auto* v = find(id)) apply(v->source, p);
     }
 
     void setPaused(VoiceId id, bool paused) override {
+        bind();
         auto* v = find(id);
         if (!v) return;
         ALint state = 0;
@@ -65,6 +69,7 @@ class OpenAlDevice : public AudioDevice {
     }
 
     void stop(VoiceId id) override {
+        bind();
         auto it = voices_.find(id);
         if (it == voices_.end()) return;
         alSourceStop(it->second.source);
@@ -78,6 +83,7 @@ class OpenAlDevice : public AudioDevice {
         return s == AL_STOPPED || s == AL_INITIAL || s == 0;
     }
     double position(VoiceId id) const override {
+        bind();
         auto it = voices_.find(id);
         if (it == voices_.end()) return 0;
         ALfloat secs = 0;
@@ -86,6 +92,7 @@ class OpenAlDevice : public AudioDevice {
     }
 
     void setListener(Vec3 position, Vec3 forward, Vec3 up) override {
+        bind();
         alListener3f(AL_POSITION, position.x, position.y, -position.z);
         ALfloat orientation[6] = {forward.x, forward.y, -forward.z, up.x, up.y, -up.z};
         alListenerfv(AL_ORIENTATION, orientation);
@@ -105,11 +112,16 @@ class OpenAlDevice : public AudioDevice {
         std::shared_ptr<const AudioClip> clip;  // keeps the key alive
     };
 
+    // Several devices may be open (tests): calls go to this one's context.
+    void bind() const {
+        if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+    }
     Voice* find(VoiceId id) {
         auto it = voices_.find(id);
         return it == voices_.end() ? nullptr : &it->second;
     }
     ALint state(VoiceId id) const {
+        bind();
         auto it = voices_.find(id);
         if (it == voices_.end()) return 0;
         ALint s = 0;

@@ -275,6 +275,18 @@ TEST(OpenAlDevice, VoicesStartPauseAndStopOnTheRealBackend) {
     EXPECT_EQ(audio.device().voiceCount(), 0u);
     // An empty clip gives no voice rather than a voice that never plays.
     EXPECT_EQ(audio.device().start(silence(0), {}), 0u);
+
+    // A second device (its context made current when it opened) leaves the first one's voices
+    // alone.
+    VoiceId first = audio.device().start(silence(30.0), {});
+    std::unique_ptr<AudioDevice> other = openOpenAlDevice();
+    ASSERT_TRUE(other);
+    VoiceId second = other->start(silence(30.0), {});
+    audio.device().stop(first);
+    EXPECT_TRUE(other->playing(second));
+    EXPECT_EQ(other->voiceCount(), 1u);
+    other->stop(second);
+    EXPECT_EQ(other->voiceCount(), 0u);
 }
 
 }  // namespace
