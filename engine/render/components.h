@@ -43,6 +43,12 @@ class Camera : public Component {
     static void reflect(TypeBuilder<Camera>& t);
     void onEnabled() override;
     void onDisabled() override;
+
+    /// Pixel position (top-left origin) of a world point on a `width` × `height` target, and in z
+    /// its distance along the view; z < 0 is behind the camera.
+    Vec3 worldToScreen(Vec3 world, int width, int height) const;
+    /// The ray from the camera through a pixel: origin on the near plane, unit direction.
+    void screenRay(Vec2 pixel, int width, int height, Vec3& origin, Vec3& direction) const;
 };
 
 /// The one directional light: it shines along its object's +z.

@@ -72,5 +72,27 @@ TEST_F(ParticlesTest, RenderTypesRegisterWithTheirFields) {
     EXPECT_EQ(engine.types().find("Camera")->field("fieldOfView")->defaultValue, 60.0);
 }
 
+TEST_F(ParticlesTest, CameraMapsWorldPointsToPixelsAndPixelsBackToRays) {
+    SceneObject& o = engine.createObject("cam");
+    o.setPosition({1, 2, -10});
+    o.setRotation(Quat::euler(10, 20, 0));
+    Camera& cam = o.addComponent<Camera>();
+    const Vec3 target(3, 1, 5);
+    const Vec3 px = cam.worldToScreen(target, 640, 360);
+    EXPECT_GT(px.z, 0);
+    Vec3 origin, dir;
+    cam.screenRay({px.x, px.y}, 640, 360, origin, dir);
+    // The ray through that pixel passes through the point.
+    const Vec3 toTarget = target - origin;
+    EXPECT_LT((toTarget - dir * dot(toTarget, dir)).length(), 1e-3f);
+    // The centre pixel looks straight ahead; a point behind has negative depth.
+    cam.screenRay({320, 180}, 640, 360, origin, dir);
+    EXPECT_LT((dir - o.forward()).length(), 1e-5f);
+    EXPECT_LT(cam.worldToScreen(o.position() - o.forward(), 640, 360).z, 0);
+    // Right of the camera is right on screen, above is up (smaller y).
+    EXPECT_GT(cam.worldToScreen(o.position() + o.forward() * 5 + o.right(), 640, 360).x, 320);
+    EXPECT_LT(cam.worldToScreen(o.position() + o.forward() * 5 + o.up(), 640, 360).y, 180);
+}
+
 }  // namespace
 }  // namespace grit::render
