@@ -44,11 +44,18 @@ NavWorld::~NavWorld() {
 }
 
 void NavWorld::sceneLoaded(Engine& engine) {
+    rebakeRequested_ = false;
     if (config_.bakeOnSceneLoad) bakeScene(engine);
 }
 
 void NavWorld::animate(Engine&, float dt) {
     update(dt);
+}
+
+void NavWorld::endFrame(Engine& engine) {
+    if (!rebakeRequested_) return;
+    rebakeRequested_ = false;
+    bakeScene(engine);
 }
 
 void NavWorld::addGeometrySource(GeometrySource source) {

@@ -55,6 +55,7 @@ class NavWorld : public EngineSystem {
 
     void sceneLoaded(Engine& engine) override;
     void animate(Engine& engine, float dt) override;
+    void endFrame(Engine& engine) override;
 
     /// Extra bake input from other modules (static physics colliders, for one).
     using GeometrySource = std::function<void(Engine&, NavBakeInput&)>;
@@ -64,6 +65,9 @@ class NavWorld : public EngineSystem {
     void gatherSceneInput(Engine& engine, NavBakeInput& input) const;
     /// Gathers and builds. A scene with no input at all simply has no navmesh.
     bool bakeScene(Engine& engine);
+    /// Bakes the scene again at the end of this frame (after static geometry was switched on or
+    /// off: a level's second half, say). Unchanged geometry loads from the cache.
+    void requestRebake() { rebakeRequested_ = true; }
     /// Loads the cached mesh for this input or bakes it (and caches it).
     bool build(const NavBakeInput& input);
     void setMesh(std::unique_ptr<NavMesh> mesh);
@@ -101,6 +105,7 @@ class NavWorld : public EngineSystem {
     std::vector<GeometrySource> sources_;
     NavBuildOutcome outcome_;
     bool warnedFilters_ = false;
+    bool rebakeRequested_ = false;
 };
 
 }  // namespace grit

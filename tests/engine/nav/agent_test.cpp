@@ -330,13 +330,23 @@ TEST(NavScene, SceneShapesAndSettingsAreBakedAndAgentsWaitForTheMesh) {
     EXPECT_TRUE(a.hasArrived());
     EXPECT_LT(flat(a.object().position(), {10, 0, 0}), 0.2f);
 
+    // Geometry switched on later joins at a requested rebake, at the end of the frame.
+    SceneObject& late = engine.createObject("late");
+    late.setPosition({-5, 1, 5});
+    late.addComponent<NavMeshSource>().size = {2, 2, 2};
+    EXPECT_TRUE(world.mesh()->samplePosition({-5, 0, 5}, 0.3f).found);
+    world.requestRebake();
+    engine.step(test::kDt);
+    EXPECT_FALSE(world.mesh()->samplePosition({-5, 0, 5}, 0.3f).found);
+    EXPECT_TRUE(a.isOnNavMesh());
+
     // Geometry from another module joins the input.
     NavBakeInput input;
     world.addGeometrySource([](Engine&, NavBakeInput& in) {
         in.addQuad({100, 0, 0}, {10, 10}, Quat::identity(), NavArea::Walkable);
     });
     world.gatherSceneInput(engine, input);
-    EXPECT_EQ(input.triangleCount(), 2 + 12 + 2);
+    EXPECT_EQ(input.triangleCount(), 2 + 12 + 12 + 2);
 }
 
 TEST(NavScene, EngineWithoutTheSystemWarnsOnce) {
