@@ -1,8 +1,8 @@
 #pragma once
 // The UI's engine system. At the start of the frame it dispatches pointer input to widgets
 // (before any game update, so the game can ask whether a pointer is over the UI); after
-// rendering it lays out every canvas and builds the frame's draw list, which a drawer (the
-// renderer's 2D pass) draws. Everything but the drawer works headless.
+// rendering it lays out every canvas and builds the frame's draw list, which a drawer (GL,
+// when a renderer exists) draws. Everything but the drawer works headless.
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +24,7 @@ class RectTransform;
 class SceneObject;
 class Engine;
 
-/// Draws a finished draw list (a GL implementation lives with the renderer).
+/// Draws a finished draw list (GlUiDrawer in gl_draw.h; tests may record instead).
 class UiDrawer {
   public:
     virtual ~UiDrawer() = default;
