@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input_recording.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/display.h"
 #include "engine/platform/window.h"
 
 namespace grit {
@@ -123,8 +124,15 @@ AppLoopResult runAppLoop(Engine& engine, Window* window, input::InputSystem* inp
             result.quitRequested = true;
             break;
         }
-        if (capPeriod > Clock::duration::zero() && !options.replay)
-            std::this_thread::sleep_until(frameStart + capPeriod);
+        if (options.replay || !window) continue;
+        // The tighter of --fps and the game's own target frame rate.
+        Clock::duration period = capPeriod;
+        if (const auto* d = engine.service<Display>(); d && d->targetFrameRate() > 0) {
+            const auto game = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(1.0 / d->targetFrameRate()));
+            period = std::max(period, game);
+        }
+        if (period > Clock::duration::zero()) std::this_thread::sleep_until(frameStart + period);
     }
     return result;
 }

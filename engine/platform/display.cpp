@@ -32,6 +32,11 @@ int Display::renderHeight() const {
     return scaled() ? reqH_ : height();
 }
 
+void Display::setCursorLocked(bool on) {
+    cursorLocked_ = on;
+    if (window_) window_->setRelativeMouse(on);
+}
+
 void Display::applyPointerScale() {
     if (!window_) return;
     window_->setPointerScale(static_cast<float>(renderWidth()) / static_cast<float>(width()),

@@ -30,6 +30,8 @@ class Display {
     Window* window_;
     int headlessW_, headlessH_;
     int reqW_ = 0, reqH_ = 0;
+    int targetFps_ = 0;
+    bool cursorLocked_ = false;
 };
 
 }  // namespace grit
