@@ -25,11 +25,20 @@ class Display {
     }
     Window* window() const { return window_; }
 
+    /// Frames per second the loop aims at (on top of v-sync and --fps); 0 or less: no limit.
+    void setTargetFrameRate(int fps) { targetFps_ = fps; }
+    int targetFrameRate() const { return targetFps_; }
+    /// Locks and hides the mouse cursor for mouse look (nothing without a window).
+    void setCursorLocked(bool on);
+    bool cursorLocked() const { return cursorLocked_; }
+
   private:
     void applyPointerScale();
     Window* window_;
     int headlessW_, headlessH_;
     int reqW_ = 0, reqH_ = 0;
+    int targetFps_ = 0;
+    bool cursorLocked_ = false;
     int targetFps_ = 0;
     bool cursorLocked_ = false;
 };
