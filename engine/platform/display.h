@@ -39,8 +39,6 @@ class Display {
     int reqW_ = 0, reqH_ = 0;
     int targetFps_ = 0;
     bool cursorLocked_ = false;
-    int targetFps_ = 0;
-    bool cursorLocked_ = false;
 };
 
 }  // namespace grit
