@@ -1,9 +1,12 @@
 #include "game/registry.h"
 
 #include "engine/core/reflection.h"
+#include "game/ai/register_ai.h"
+#include "game/combat/register_combat.h"
 #include "game/economy/register_economy.h"
 #include "game/flow/register_flow.h"
 #include "game/player/register_player.h"
+#include "game/player/register_weapons.h"
 
 namespace game {
 
@@ -11,6 +14,9 @@ void registerGameTypes(grit::TypeRegistry& types) {
     registerFlowTypes(types);
     registerEconomyTypes(types);
     registerPlayerTypes(types);
+    registerWeaponTypes(types);
+    registerCombatTypes(types);
+    registerAiTypes(types);
 }
 
 }  // namespace game

@@ -77,6 +77,7 @@ void ThirdPersonController::setup() {
     if (!DirectionTransform) DirectionTransform = makeMarker(self, "Direction Transform");
     if (!IKPositionLeftHand) IKPositionLeftHand = makeMarker(self, "Left Hand IK Target");
     if (!IKPositionRightHand) IKPositionRightHand = makeMarker(self, "Right Hand IK Target");
+    setupWeapons();
 }
 
 void ThirdPersonController::onFrame() {
@@ -90,7 +91,9 @@ void ThirdPersonController::onFrame() {
         inputStep();
         rotationStep(dt);
         footstepStep(dt);
-        // Weapons, driving and hand/foot IK targets hook in here once the character has them.
+        weaponBookkeeping();
+        // Driving hooks in here once the character has it.
+        weaponIkTargets(dt);
     }
     if (DisableAllMove) {
         setLayer1Weight(0);
@@ -188,7 +191,8 @@ void ThirdPersonController::inputStep() {
     if (run) IsCrouched = false;
     if (a) a->setBool("running", run);
 
-    // 9. Punches and 11-12 weapon commands belong to the weapon handling.
+    // 9. Punch.
+    punchCommand();
 
     // 10. Attack timer.
     if (IsAttacking) {
@@ -198,6 +202,10 @@ void ThirdPersonController::inputStep() {
             IsAttacking = false;
         }
     }
+
+    // 11-12. Weapon commands and switching.
+    weaponCommands();
+    weaponSwitchCommands();
 
     applyCrouchShape();
 }
@@ -250,14 +258,6 @@ void ThirdPersonController::noik() {
 void ThirdPersonController::ik() {
     InverseKinematics = true;
 }
-// Weapon and punch events: the weapon handling fills these in; until then they only end states.
-void ThirdPersonController::reload() {
-    IsReloading = false;
-}
-void ThirdPersonController::bulletcasing() {}
-void ThirdPersonController::uppunch() {}
-void ThirdPersonController::Rpunch() {}
-void ThirdPersonController::Lpunch() {}
 void ThirdPersonController::_disablejump() {
     IsJumping = false;
 }
@@ -295,6 +295,8 @@ void ThirdPersonController::reflect(grit::TypeBuilder<ThirdPersonController>& t)
         .field("PunchCollisionParticle", &T::PunchCollisionParticle)
         .field("CrosshairHitMask", &T::CrosshairHitMask)
         .field("PivotWeapons", &T::PivotWeapons)
+        .field("WeaponPositions", &T::WeaponPositions)
+        .field("Weapons", &T::Weapons)
         .field("WeaponInUse", &T::WeaponInUse)
         .field("WeaponID", &T::WeaponID)
         .field("IKPositionRightHand", &T::IKPositionRightHand)
@@ -338,7 +340,10 @@ void ThirdPersonController::reflect(grit::TypeBuilder<ThirdPersonController>& t)
         .method("Rpunch", &T::Rpunch)
         .method("Lpunch", &T::Lpunch)
         .method("_disablejump", &T::_disablejump)
-        .method("_disableroll", &T::_disableroll);
+        .method("_disableroll", &T::_disableroll)
+        .method("_NextWeapon", &T::_NextWeapon)
+        .method("_PreviousWeapon", &T::_PreviousWeapon)
+        .method("WeaponRecoil", &T::WeaponRecoil);
 }
 
 }  // namespace game

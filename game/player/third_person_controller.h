@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/humanoid.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_types.h"
+#include "game/player/weapon.h"
 
 namespace grit {
 class Animator;
@@ -86,8 +88,12 @@ class ThirdPersonController : public grit::Component {
     /// Layers the weapons' aim ray can hit.
     uint32_t CrosshairHitMask = 0;
     grit::Ref<grit::SceneObject> PivotWeapons;
-    /// The weapon in the hands (its object), or none.
-    grit::Ref<grit::SceneObject> WeaponInUse;
+    /// Found on PivotWeapons at start.
+    grit::Ref<WeaponAimRotationCenter> WeaponPositions;
+    /// The weapons held, in switching order; index = WeaponID.
+    std::vector<grit::Ref<Weapon>> Weapons;
+    /// The weapon in the hands, or none.
+    grit::Ref<Weapon> WeaponInUse;
     /// Index into the weapons; -1 = unarmed.
     int WeaponID = -1;
     grit::Ref<grit::SceneObject> IKPositionRightHand;
@@ -132,6 +138,11 @@ class ThirdPersonController : public grit::Component {
     void _disablejump();
     void _disableroll();
 
+    /// Next unlocked weapon (bare hands after the last), or the previous one.
+    void SwitchWeapons(SwitchDirection Direction);
+    void _NextWeapon();
+    void _PreviousWeapon();
+
     // Read-only views of private state (HUD, tests).
     float velocityMultiplier() const { return VelocityMultiplier; }
     float groundAngle() const { return GroundAngle; }
@@ -139,6 +150,9 @@ class ThirdPersonController : public grit::Component {
     bool adjustingHeight() const { return AdjustHeight; }
     float horizontalInput() const { return HorizontalX; }
     float verticalInput() const { return VerticalY; }
+    /// Hand IK weight; shots need it above 0.7.
+    float weightIK() const { return WeightIK; }
+    void setWeightIK(float w) { WeightIK = w; }
 
     static void reflect(grit::TypeBuilder<ThirdPersonController>& t);
 
@@ -155,6 +169,16 @@ class ThirdPersonController : public grit::Component {
     grit::PhysicsWorld* physics() const;
     grit::Vec3 directionForward() const;
     void setLayer1Weight(float w);
+    // Weapons and melee (controller_weapons.cpp).
+    void setupWeapons();
+    void punchCommand();
+    void weaponCommands();
+    void weaponSwitchCommands();
+    void weaponBookkeeping();
+    void weaponIkTargets(float dt);
+    void pullTrigger();
+    void punchStrike(const char* logLine, grit::HumanoidBone bone, float kick);
+    void WeaponRecoil();
 
     grit::Ref<GameManagerAndUI> Game;
     grit::Ref<grit::Body> rb;

@@ -1,0 +1,106 @@
+#include "game/combat/bullet.h"
+
+#include "engine/assets/content_library.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/math/math.h"
+#include "engine/physics/body.h"
+#include "engine/physics/collider.h"
+
+namespace game {
+
+using grit::Quat;
+using grit::Vec3;
+
+namespace {
+
+// The shortest turn of `from` onto `to`; none when there is no target direction.
+Quat turnOnto(Vec3 from, Vec3 to) {
+    if (to.lengthSquared() < 1e-10f || from.lengthSquared() < 1e-10f) return Quat{};
+    return Quat::fromToRotation(from, to);
+}
+
+}  // namespace
+
+bool Bullet::hasFinalPoint() const {
+    return !grit::samePoint(FinalPoint, Vec3{});
+}
+
+void Bullet::onFirstFrame() {
+    prepare();
+}
+
+void Bullet::prepare() {
+    if (prepared_) return;
+    prepared_ = true;
+    grit::SceneObject& self = object();
+    rb = self.getComponent<grit::Body>();
+    grit::Body* b = rb.get();
+    if (b) b->setContinuousCollision(true);
+    if (MovementType == BulletMovementType::Physics) {
+        if (b) b->setVelocity(self.forward() * BulletVelocity);
+    } else if (b) {
+        b->setUseGravity(false);
+    }
+    if (MovementType == BulletMovementType::Teleport && hasFinalPoint())
+        self.setPosition(FinalPoint);
+}
+
+void Bullet::onFixedStep() {
+    if (!prepared_) prepare();
+    grit::SceneObject& self = object();
+    const float dt = engine().time().fixedDeltaTime;
+    const bool aimed = hasFinalPoint();
+    if (MovementType == BulletMovementType::Calculated && aimed)
+        self.setPosition(grit::moveTowards(self.position(), FinalPoint, BulletVelocity * dt));
+    if (!aimed) self.translate(self.forward() * (BulletVelocity * dt));
+    // At the aim point: run on into the surface so the contact is reported there.
+    if (grit::samePoint(self.position(), FinalPoint) && !isCallPending("DestroyBullet")) {
+        callLater("DestroyBullet", 0.2);
+        if (grit::Body* b = rb.get()) b->setVelocity(self.forward() * BulletVelocity);
+    }
+}
+
+void Bullet::onCollisionEnter(const grit::Collision& c) {
+    if (spent_ || !c.other) return;
+    grit::SceneObject& hitObject = c.other->object();
+    if (hitObject.compareTag("Bullet") || hitObject.compareTag("Player")) return;
+    spent_ = true;
+    grit::SceneObject& self = object();
+    if (!hasFinalPoint()) FinalPoint = self.position();
+    const Quat rotation = self.rotation();
+    grit::Engine& e = engine();
+    grit::ContentLibrary* lib = e.service<grit::ContentLibrary>();
+    if (lib && !DestroyBulletParticle.empty()) {
+        const Quat r = turnOnto(self.forward(), DestroyBulletRotation) * rotation;
+        if (grit::SceneObject* fx = lib->instantiate(DestroyBulletParticle, FinalPoint, r))
+            e.destroy(*fx, 2);
+    }
+    if (lib && MovementType != BulletMovementType::Physics && !BulletHole.empty()) {
+        const Quat r = turnOnto(self.up(), DestroyBulletRotation) * rotation;
+        if (grit::SceneObject* hole = lib->instantiate(BulletHole, FinalPoint, r)) {
+            hole->translate(hole->up() * 0.001f);
+            hole->setParent(&hitObject, true);
+            e.destroy(*hole, 10);
+        }
+    }
+    DestroyBullet();
+}
+
+void Bullet::DestroyBullet() {
+    engine().destroy(object());
+}
+
+void Bullet::reflect(grit::TypeBuilder<Bullet>& t) {
+    using T = Bullet;
+    t.field("BulletVelocity", &T::BulletVelocity)
+        .field("DestroyBulletParticle", &T::DestroyBulletParticle)
+        .field("BulletHole", &T::BulletHole)
+        .field("bulletDamage", &T::bulletDamage)
+        .field("DestroyBulletRotation", &T::DestroyBulletRotation)
+        .field("MovementType", &T::MovementType)
+        .field("FinalPoint", &T::FinalPoint)
+        .method("DestroyBullet", &T::DestroyBullet);
+}
+
+}  // namespace game
