@@ -213,8 +213,11 @@ TEST_F(MenuSceneTest, TappingThroughTheGunShop) {
     EXPECT_TRUE(on(shop().Play_Button));
     EXPECT_FALSE(on(shop().Buy_Button));
 
+    EXPECT_FALSE(widgets::imageVisible(shop().Prev));
+    EXPECT_TRUE(widgets::imageVisible(shop().Next));
     tap("MenuCanvas/GunPanel/NextButton");
     EXPECT_EQ(shownGun(), 1);
+    EXPECT_TRUE(widgets::imageVisible(shop().Prev));
     EXPECT_EQ(widgets::text(shop().Gun_Price), "Price:500");
     EXPECT_TRUE(on(shop().Buy_Button));
     tap("MenuCanvas/GunPanel/BuyButton");
