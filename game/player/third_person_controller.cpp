@@ -65,8 +65,12 @@ void ThirdPersonController::setup() {
 
     WeaponID = -1;
     WeaponInUse = nullptr;
-    MyCamera = e.findFirst<grit::render::Camera>();
     MyPivotCamera = e.findFirst<CamPivotController>();
+    // Movement is read relative to the view the player sees: the rig's camera when there is a
+    // rig (a scene may hold other cameras before it), else the scene's first camera.
+    MyCamera = e.findFirst<grit::render::Camera>();
+    if (const CamPivotController* rig = MyPivotCamera.get(); rig && rig->mCamera)
+        MyCamera = rig->mCamera;
 
     if (!HumanoidSpine)
         if (grit::Animator* a = anim.get()) {

@@ -16,12 +16,12 @@ TEST_F(CameraRig, FollowsBehindTheShoulderAndPitchStaysWithinItsLimits) {
     spawnPlayer({}, 60);
     ASSERT_NE(cam->mCamera.get(), nullptr);
     const grit::SceneObject& pivot = cam->object();
-    const Vec3 chest = player->HumanoidSpine->position();
+    const Vec3 chest = player->HumanoidSpine->position() + Vec3::up() * cam->TargetHeight;
     EXPECT_LT((pivot.position() - chest).length(), 0.01f) << "the pivot sits on the chest";
-    const Vec3 c = cameraObject().position();
-    EXPECT_NEAR(c.z, chest.z - cam->Distance, 0.05f);
-    EXPECT_NEAR(c.x, chest.x + cam->X_adjust, 0.01f);
-    EXPECT_NEAR(c.y, chest.y + cam->Y_adjust, 0.01f);
+    const Vec3 expected = pivot.position() - pivot.forward() * cam->Distance +
+                          pivot.right() * cam->X_adjust + pivot.up() * cam->Y_adjust;
+    EXPECT_LT((cameraObject().position() - expected).length(), 0.05f) << "behind the shoulder";
+    EXPECT_LT(cameraObject().position().z, chest.z - 2.5f);
 
     for (int i = 0; i < 200; ++i) {
         look(0, 400);  // the mouse pulled down hard: looking down

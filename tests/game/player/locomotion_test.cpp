@@ -193,6 +193,17 @@ TEST_F(Locomotion, MovesRelativeToTheCameraHeading) {
     EXPECT_GT(position().z, p.z + 2);
 }
 
+TEST_F(Locomotion, TurnsByTheRigsCameraEvenWithAnotherCameraFirstInTheScene) {
+    flatGround();
+    grit::SceneObject& other = engine.createObject("OverviewCamera");
+    other.setRotation(Quat::euler(0, 180, 0));
+    other.addComponent<grit::render::Camera>();
+    spawnPlayer();
+    keyDown(Key::W);
+    seconds(2);
+    EXPECT_GT(position().z, 1.5f) << "forward is where the player's own view looks";
+}
+
 TEST_F(Locomotion, HealthAtZeroIsAFinalDeath) {
     flatGround();
     spawnPlayer();
