@@ -548,10 +548,12 @@ bool Engine::performLoad(const std::string& name) {
     prepared->instantiate(*this);
     activeScene_ = name;
     endBatch();
+    // Systems see the whole new scene (a navmesh bakes from its colliders) before any
+    // component's first frame, so first-frame code can already query what they built.
+    for (auto& s : systems_) s->sceneLoaded(*this);
     flushStarts(true);
     ++loadCount_;
     log::info("Loaded scene \"" + name + "\"");
-    for (auto& s : systems_) s->sceneLoaded(*this);
     return true;
 }
 

@@ -21,7 +21,7 @@ public:
     virtual void renderUi(Engine&) {}
     /// End of the frame, before deferred destroys and scene loads.
     virtual void endFrame(Engine&) {}
-    /// Called when a scene finished loading.
+    /// A scene's objects exist and are enabled; their first frames have not run yet.
     virtual void sceneLoaded(Engine&) {}
 };
 
