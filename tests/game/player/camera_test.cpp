@@ -61,6 +61,7 @@ TEST_F(CameraRig, ComesCloserWhenArmed) {
     flatGround();
     spawnPlayer({}, 120);
     EXPECT_NEAR(cam->actualDistance(), cam->Distance, 0.01f);
+    player->DisableLocomotion();  // so the weapon bookkeeping keeps the flag as set here
     player->IsArmed = true;
     seconds(2);
     EXPECT_NEAR(cam->actualDistance(), cam->IsArmedDistance, 0.01f);

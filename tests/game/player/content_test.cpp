@@ -80,6 +80,19 @@ TEST_F(PlayerContent, FootstepsFollowTheSurfaceTagAndTheSpeed) {
     // Walking at factor 0.5: one step every 0.9 s.
     EXPECT_GE(steps, 5);
     EXPECT_LE(steps, 6);
+    // Running at 1.5 steps as often as at 1: every 0.45 s.
+    keyDown(Key::LeftShift);
+    seconds(2);
+    steps = 0;
+    for (int i = 0; i < 64 * 9 / 2; ++i) {  // 4.5 s
+        step();
+        const int now = static_cast<int>(audio.voiceCount());
+        if (now > voices) ++steps;
+        voices = now;
+    }
+    EXPECT_GE(steps, 9);
+    EXPECT_LE(steps, 11);
+    keyUp(Key::LeftShift);
     // A surface nobody listed stays silent.
     clearScene();
     flatGround("Carpet");
