@@ -1,7 +1,6 @@
 #include "game/registry.h"
 
 #include "engine/core/reflection.h"
-#include "game/ai/register_ai.h"
 #include "game/combat/register_combat.h"
 #include "game/economy/register_economy.h"
 #include "game/flow/register_flow.h"
@@ -16,7 +15,6 @@ void registerGameTypes(grit::TypeRegistry& types) {
     registerPlayerTypes(types);
     registerWeaponTypes(types);
     registerCombatTypes(types);
-    registerAiTypes(types);
 }
 
 }  // namespace game
