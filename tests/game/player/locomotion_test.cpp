@@ -147,6 +147,16 @@ TEST_F(Locomotion, AWallAheadStopsTheSpeedFactor) {
     EXPECT_LT(position().z, 2.8f - 0.3f + 0.01f);
 }
 
+TEST_F(Locomotion, AWallAheadAlsoStopsTheRoll) {
+    flatGround();
+    box("Wall", {0, 1.5f, 1.2f}, {6, 3, 0.4f}, kWalls);  // near face at z = 1.0
+    spawnPlayer();
+    tap(Key::Q);
+    seconds(1.2);
+    EXPECT_TRUE(player->WallInFront);
+    EXPECT_LT(position().z, 0.45f) << "the roll does not push into the wall";
+}
+
 struct SlopeCase {
     float degrees;
     bool slides;
