@@ -1,5 +1,6 @@
 // The camera rig: look limits, armed distance, wall avoidance, death framing, slow motion and
 // how it shares the time scale with a pause.
+#include "game/flow/ui_manager.h"
 #include "tests/game/player/player_fixture.h"
 
 namespace game::test {
@@ -121,6 +122,21 @@ TEST_F(CameraRig, SlowMotionRecoversButAPauseStaysPaused) {
     EXPECT_EQ(engine.time().timeScale, 1);
     seconds(1);
     EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, 0.02f) << "DisableSlowmotion ran by name";
+}
+
+TEST_F(CameraRig, ThePausePanelStaysPausedWhileSlowMotionRecovers) {
+    flatGround();
+    spawnPlayer();
+    auto& ui = engine.createObject("UI").addComponent<UIManager>();
+    cam->DoSlowMotion(0.1f, 1);
+    ui.OnPuaseBtnClick();
+    seconds(3);
+    EXPECT_EQ(engine.time().timeScale, 0);
+    const Vec3 p = position();
+    seconds(1);
+    EXPECT_EQ(position(), p) << "nothing moves while paused";
+    ui.OnResumeBtnClick();
+    EXPECT_EQ(engine.time().timeScale, 1);
 }
 
 TEST_F(CameraRig, DeathWithSlowMotionAndTheDebugKey) {
