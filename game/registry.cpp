@@ -1,6 +1,7 @@
 #include "game/registry.h"
 
 #include "engine/core/reflection.h"
+#include "game/ai/register_ai.h"
 #include "game/combat/register_combat.h"
 #include "game/economy/register_economy.h"
 #include "game/flow/register_flow.h"
@@ -15,6 +16,7 @@ void registerGameTypes(grit::TypeRegistry& types) {
     registerPlayerTypes(types);
     registerWeaponTypes(types);
     registerCombatTypes(types);
+    registerAiTypes(types);
 }
 
 }  // namespace game

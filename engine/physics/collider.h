@@ -17,6 +17,15 @@ struct ColliderState;
 
 enum class ColliderShape : uint8_t { Box, Sphere, Capsule, Mesh };
 
+/// An axis-aligned world box.
+struct ColliderBounds {
+    Vec3 center;
+    /// Half sizes.
+    Vec3 extents;
+    Vec3 min() const { return center - extents; }
+    Vec3 max() const { return center + extents; }
+};
+
 class Collider : public Component {
   public:
     ~Collider() override;
@@ -36,6 +45,11 @@ class Collider : public Component {
     bool inWorld() const;
     /// Whether a world point lies inside the shape (meshes: never).
     bool containsPoint(Vec3 worldPoint) const;
+    /// World box around the exact shape (no collision margin).
+    ColliderBounds bounds() const;
+    /// The point of the shape nearest to a world point; the point itself when inside. Meshes
+    /// answer with the nearest point of their bounds.
+    Vec3 closestPoint(Vec3 worldPoint) const;
 
     void onEnabled() override;
     void onDisabled() override;

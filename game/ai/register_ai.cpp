@@ -1,0 +1,13 @@
+#include "game/ai/register_ai.h"
+
+#include "engine/core/reflection.h"
+#include "game/ai/behaviours/ai_state_behaviour.h"
+#include "game/ai/vigil_ai.h"
+
+namespace game {
+
+void registerAiTypes(grit::TypeRegistry& types) {
+    types.add<VigilAI>("VigilAI");
+}
+
+}  // namespace game
