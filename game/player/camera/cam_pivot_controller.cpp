@@ -13,6 +13,7 @@
 #include "game/player/input/orra_input.h"
 #include "game/player/input/virtual_controls.h"
 #include "game/player/third_person_controller.h"
+#include "game/player/weapon.h"
 
 namespace game {
 
@@ -119,9 +120,18 @@ void CamPivotController::onLateFrame() {
                            pivot.right() * X_adjust + pivot.up() * Y_adjust);
 
     Aiming = player && player->IsAiming;
-    // Aiming with a weapon moves the camera to the weapon's spot; without one, the view widens
-    // back to its own field of view.
-    cam->fieldOfView = blend(cam->fieldOfView, StartCameraFOV, 10, dt);
+    // Aiming with a weapon that has an aim mode moves the camera to the weapon's spot and
+    // narrows the view; otherwise the view widens back to its own field of view.
+    const Weapon* weapon = player ? player->WeaponInUse.get() : nullptr;
+    if (Aiming && weapon && weapon->AimMode != Weapon::WeaponAimMode::None) {
+        const grit::SceneObject& w = weapon->object();
+        const Vec3 at = weapon->CameraAimingPosition;
+        camObj.setPosition(w.position() + w.right() * at.x + w.up() * at.y +
+                           pivot.forward() * at.z);
+        cam->fieldOfView = blend(cam->fieldOfView, weapon->CameraFOV, 15, dt);
+    } else {
+        cam->fieldOfView = blend(cam->fieldOfView, StartCameraFOV, 10, dt);
+    }
 
     if (player && player->IsDead) {
         const grit::SceneObject* spine = player->HumanoidSpine.get();

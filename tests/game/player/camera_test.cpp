@@ -1,6 +1,7 @@
 // The camera rig: look limits, armed distance, wall avoidance, death framing, slow motion and
 // how it shares the time scale with a pause.
 #include "game/flow/ui_manager.h"
+#include "game/player/weapon.h"
 #include "tests/game/player/player_fixture.h"
 
 namespace game::test {
@@ -66,6 +67,30 @@ TEST_F(CameraRig, ComesCloserWhenArmed) {
     player->IsArmed = true;
     seconds(2);
     EXPECT_NEAR(cam->actualDistance(), cam->IsArmedDistance, 0.01f);
+}
+
+TEST_F(CameraRig, AimingMovesTheCameraToTheWeaponsSpotAndNarrowsTheView) {
+    flatGround();
+    spawnPlayer({}, 30);
+    grit::SceneObject& gun = engine.createObject("Gun");
+    gun.setPosition({0.3f, 1.3f, 0.4f});
+    auto& weapon = gun.addComponent<Weapon>();
+    weapon.AimMode = Weapon::WeaponAimMode::CameraApproach;
+    weapon.CameraAimingPosition = {0.1f, 0.2f, -0.5f};
+    weapon.CameraFOV = 30;
+    player->DisableLocomotion();  // hold the flags as set here
+    player->WeaponInUse = &weapon;
+    player->IsAiming = true;
+    seconds(1);
+    const grit::SceneObject& pivot = cam->object();
+    const Vec3 expected =
+        gun.position() + gun.right() * 0.1f + gun.up() * 0.2f - pivot.forward() * 0.5f;
+    EXPECT_LT((cameraObject().position() - expected).length(), 0.01f);
+    EXPECT_NEAR(cam->mCamera->fieldOfView, 30, 0.5f);
+    player->IsAiming = false;
+    seconds(1);
+    EXPECT_NEAR(cam->mCamera->fieldOfView, cam->startFieldOfView(), 0.5f);
+    EXPECT_LT(cameraObject().position().z, -2.0f) << "back behind the shoulder";
 }
 
 TEST_F(CameraRig, StaysInFrontOfAWallBehindThePlayer) {
