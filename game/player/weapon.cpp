@@ -95,6 +95,11 @@ void Weapon::findScene() {
     CurrentFireRateToShoot = Fire_Rate;
 }
 
+Quat Weapon::noisyRotation(Quat base, Quat noise) {
+    return renormalised(
+        Quat(base.x + noise.x, base.y + noise.y, base.z + noise.z, base.w + noise.w), base);
+}
+
 grit::SceneObject* Weapon::handPosition() const {
     const WeaponAimRotationCenter* c = WeaponAimPositions.get();
     return c ? c->handPosition(WeaponPositionID) : nullptr;
@@ -145,7 +150,7 @@ void Weapon::onFrame() {
 }
 
 void Weapon::PullTrigger() {
-    if (!CanShoot) return;
+    if (!CanShoot || BulletsAmounts <= 0) return;
     Shot();
     IsShooted = true;
 }
@@ -180,6 +185,8 @@ void Weapon::spawnProjectile(Quat rotation, bool hit, Vec3 point, Vec3 normal) {
 }
 
 void Weapon::Shot() {
+    // An empty magazine never fires, whatever the readiness flag still says.
+    if (BulletsAmounts <= 0) return;
     if (!found_) findScene();
     grit::Engine& e = engine();
     grit::Random& random = e.random();
@@ -213,9 +220,9 @@ void Weapon::Shot() {
                 const grit::SceneObject* muzzle = Shoot_Position.get();
                 spawnProjectile(muzzle ? muzzle->rotation() : camRot, true, hit.point, hit.normal);
             } else {
-                const Quat q(camRot.x + random.range(-L, L), camRot.y + random.range(-L, L),
-                             camRot.z + random.range(-L, L), camRot.w + random.range(-L, L));
-                spawnProjectile(renormalised(q, camRot), false, {}, {});
+                const Quat noise(random.range(-L, L), random.range(-L, L), random.range(-L, L),
+                                 random.range(-L, L));
+                spawnProjectile(noisyRotation(camRot, noise), false, {}, {});
             }
         }
     } else {

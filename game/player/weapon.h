@@ -113,6 +113,9 @@ class Weapon : public grit::Component {
     void WeaponRecoil();
     void Reload();
 
+    /// `base` with `noise` added per component, renormalised; `base` when nothing is left.
+    static grit::Quat noisyRotation(grit::Quat base, grit::Quat noise);
+
     /// The hand-position transform this weapon is held by, or null.
     grit::SceneObject* handPosition() const;
     /// Where the aim ray of the last shot started, and its direction (tests, debug lines).
