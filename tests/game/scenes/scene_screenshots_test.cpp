@@ -1,5 +1,6 @@
 // The menu, the gun shop and the win panel drawn offscreen from the shipped scenes, against
-// golden images (GRITLINE_UPDATE_GOLDEN=1 rewrites them after a deliberate change).
+// golden images (GRITLINE_UPDATE_GOLDEN=1 rewrites them after a deliberate change). A desktop
+// 16:9 screen and a phone's 19.5:9 one.
 #include "engine/platform/window.h"
 #include "engine/render/render_system.h"
 #include "engine/render/shader.h"
@@ -11,10 +12,8 @@
 namespace game::test {
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
-
-class SceneScreenshotTest : public SceneTest {
+template <int kWidth, int kHeight>
+class ScreenshotTest : public SceneTest {
   protected:
     static void SetUpTestSuite() {
         grit::WindowOptions o;
@@ -51,6 +50,9 @@ class SceneScreenshotTest : public SceneTest {
     static inline std::string error_;
 };
 
+using SceneScreenshotTest = ScreenshotTest<640, 360>;
+using PhoneScreenshotTest = ScreenshotTest<780, 360>;
+
 TEST_F(SceneScreenshotTest, MainMenu) {
     load("MainMenu");
     frames(30);
@@ -79,6 +81,22 @@ TEST_F(SceneScreenshotTest, WinPanelWithTheBalance) {
     const auto img = shot();
     EXPECT_TRUE(grit::test::hasDetail(img, 40));
     EXPECT_TRUE(grit::test::matchesGolden(img, "scene_win_panel"));
+}
+
+TEST_F(PhoneScreenshotTest, MainMenu) {
+    load("MainMenu");
+    frames(30);
+    EXPECT_TRUE(grit::test::matchesGolden(shot(), "scene_main_menu_phone"));
+}
+
+TEST_F(PhoneScreenshotTest, PausePanelOverLevelZero) {
+    load("MainMenu");
+    GameManager::Instance->Level_Selected = 0;
+    load("GamePlay");
+    frames(2);
+    tap("GameCanvas/HUD/PauseButton");
+    frames(4);
+    EXPECT_TRUE(grit::test::matchesGolden(shot(), "scene_pause_panel_phone"));
 }
 
 }  // namespace
