@@ -16,6 +16,7 @@
 #include "game/economy/gun_selection.h"
 #include "game/economy/turntable.h"
 #include "game/flow/check_levels.h"
+#include "game/flow/countdowns.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_play_handler.h"
 #include "game/flow/loading_bar.h"
@@ -102,6 +103,18 @@ TEST_P(ShippedSceneTest, GameplayPanelsAreWiredAndStartHidden) {
     ASSERT_TRUE(coins && coins->coin_Text);
     EXPECT_TRUE(coins->coin_Text->isChildOf(*ui->WinPanelActive));
     EXPECT_TRUE(coins->coin_Text->getComponent<grit::Text>());
+
+    // Countdowns show in the HUD's countdown line.
+    SceneObject& countdown = need("GameCanvas/HUD/Countdown");
+    for (GamePlayTimer* t : all<GamePlayTimer>())
+        EXPECT_EQ(t->TimerUI.get(), &countdown) << t->object().path();
+    for (TriggerInstruction* t : all<TriggerInstruction>()) {
+        EXPECT_EQ(t->TimerUI.get(), &countdown) << t->object().path();
+        EXPECT_TRUE(t->missionObjects) << t->object().path();
+        EXPECT_FALSE(t->triggerInstruction.empty()) << t->object().path();
+    }
+    EXPECT_EQ(all<GamePlayTimer>().size() + all<TriggerInstruction>().size(), 1u)
+        << "one countdown level per scene";
 
     GamePlayHandler* gp = GamePlayHandler::Instance.get();
     ASSERT_TRUE(gp);
