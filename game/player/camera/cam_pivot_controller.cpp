@@ -7,7 +7,7 @@
 #include "engine/input/input_system.h"
 #include "engine/math/math.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/window.h"
+#include "engine/platform/display.h"
 #include "engine/render/components.h"
 #include "game/common/time_scale.h"
 #include "game/player/input/orra_input.h"
@@ -48,16 +48,18 @@ void CamPivotController::onFirstFrame() {
     if (!PlayerTarget) PlayerTarget = engine().findFirst<ThirdPersonController>();
     if (const ThirdPersonController* p = PlayerTarget.get())
         rotY = p->object().rotation().eulerAngles().y;
-    // The cursor is locked for looking on desktop (FPS_Limit is left to the app's frame cap).
-    if (!IsMobile)
-        if (grit::Window* w = engine().service<grit::Window>()) w->setRelativeMouse(true);
+    if (grit::Display* d = engine().service<grit::Display>()) {
+        d->setTargetFrameRate(FPS_Limit);
+        // The cursor is locked for looking on desktop.
+        if (!IsMobile) d->setCursorLocked(true);
+    }
 }
 
 void CamPivotController::onDestroyed() {
     // Slow motion started by this rig ends with it (a scene reload mid-effect).
     if (slowMotionOn_) DisableSlowmotion();
     if (!IsMobile)
-        if (grit::Window* w = engine().service<grit::Window>()) w->setRelativeMouse(false);
+        if (grit::Display* d = engine().service<grit::Display>()) d->setCursorLocked(false);
 }
 
 bool CamPivotController::targetAlive() const {
@@ -97,7 +99,8 @@ void CamPivotController::onFrame() {
     }
     // A paused game gives the cursor back for the panels.
     if (!IsMobile)
-        if (grit::Window* w = e.service<grit::Window>()) w->setRelativeMouse(!ts.anyHold());
+        if (grit::Display* d = e.service<grit::Display>(); d && d->cursorLocked() == ts.anyHold())
+            d->setCursorLocked(!ts.anyHold());
 }
 
 void CamPivotController::onFixedStep() {

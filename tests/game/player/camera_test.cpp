@@ -1,5 +1,6 @@
 // The camera rig: look limits, armed distance, wall avoidance, death framing, slow motion and
 // how it shares the time scale with a pause.
+#include "engine/platform/display.h"
 #include "game/flow/ui_manager.h"
 #include "game/player/weapon.h"
 #include "tests/game/player/player_fixture.h"
@@ -162,6 +163,22 @@ TEST_F(CameraRig, ThePausePanelStaysPausedWhileSlowMotionRecovers) {
     EXPECT_EQ(position(), p) << "nothing moves while paused";
     ui.OnResumeBtnClick();
     EXPECT_EQ(engine.time().timeScale, 1);
+}
+
+TEST_F(CameraRig, LocksTheCursorForLookingAndFreesItWhilePaused) {
+    auto& display = engine.provide<grit::Display>(std::make_shared<grit::Display>(nullptr));
+    flatGround();
+    spawnPlayer();
+    EXPECT_EQ(display.targetFrameRate(), cam->FPS_Limit);
+    EXPECT_TRUE(display.cursorLocked());
+    TimeScale::of(engine).setHold(TimeHold::Pause, true);
+    step();
+    EXPECT_FALSE(display.cursorLocked()) << "the pause panel needs the pointer";
+    TimeScale::of(engine).setHold(TimeHold::Pause, false);
+    step();
+    EXPECT_TRUE(display.cursorLocked());
+    clearScene();
+    EXPECT_FALSE(display.cursorLocked()) << "given back when the rig goes";
 }
 
 TEST_F(CameraRig, DeathWithSlowMotionAndTheDebugKey) {
