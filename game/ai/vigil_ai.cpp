@@ -23,14 +23,14 @@ AnimationManager::AnimationManager(grit::Animator* a) : anim(a) {}
 
 bool AnimationManager::CheckAnimExists(const std::string& animName) const {
     grit::Animator* a = anim.get();
-    return a && a->hasState(0, animName);
+    return a && a->isReady() && a->hasState(0, animName);
 }
 
 void AnimationManager::Play(const std::string& state, float time, bool overplay) {
     if (state.empty() || state == currentState) return;
     grit::Animator* a = anim.get();
     if (!a) return;
-    if (!a->hasState(0, state)) {
+    if (!a->isReady() || !a->hasState(0, state)) {
         grit::log::warning("The animation name: " + state +
                            " - doesn't exist and has been ignored. Please re-check your "
                            "animation names.");

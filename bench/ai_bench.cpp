@@ -1,0 +1,154 @@
+// Fifty enemy agents in the patrol level, headless: each walks its patrol (a path rebuilt every
+// frame, corners, turning) and runs its sight pulse against the player. Animation is switched
+// off so the frame measured is the AI's: core, navigation (paths, moves, the crowd) and vision.
+// The two smaller benchmarks give the share of the path queries and of the sight pulses.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animation_system.h"
+#include "engine/anim/animator.h"
+#include "engine/assets/content_library.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/components.h"
+#include "game/ai/behaviours/ai_state_behaviour.h"
+#include "game/ai/vigil_ai.h"
+#include "game/registry.h"
+
+namespace {
+
+using grit::Vec3;
+
+// The patrol behaviours come later; this one walks the agent's route or random points.
+class PatrolDriver : public game::AIStateBehaviour {
+  public:
+    Slot slot() const override { return Slot::Normal; }
+    void onFrame() override {
+        game::VigilAI& a = *ai;
+        if (!hasPoint_) {
+            a.waypoints.randomize ? a.RandomNavMeshLocation() : a.NextWayPoint();
+            hasPoint_ = true;
+        }
+        if (a.MoveTo(a.endDestination, 2.5f, 5, "Walk", 0.2f, "front", 0)) hasPoint_ = false;
+    }
+
+  private:
+    bool hasPoint_ = false;
+};
+
+struct PatrolScene {
+    grit::Engine engine;
+    std::vector<game::VigilAI*> agents;
+    bool ok = false;
+    std::string error;
+
+    PatrolScene() {
+        grit::render::registerRenderTypes(engine.types());
+        game::registerGameTypes(engine.types());
+        grit::ContentLibrary& content = grit::installContent(engine);
+        grit::PhysicsSettings settings;
+        if (!settings.loadFile(content.resolve("physics.json"), error)) return;
+        grit::installPhysics(engine, settings);
+        grit::registerNavTypes(engine.types());
+        auto& nav = engine.addSystem(std::make_unique<grit::NavWorld>());
+        grit::AnimationSystem::install(
+            engine, [&content](const std::string& path) { return content.readText(path); });
+        grit::installAudio(engine, true);
+        engine.random().reseed(11);
+
+        grit::SceneObject& group = engine.createObject("Level_05");
+        group.setPosition({-20, 0, -20});
+        grit::SceneObject* level =
+            content.instantiate("templates/levels/level5_patrol.json", &group);
+        if (!level || !nav.bakeScene(engine) || !nav.mesh()) {
+            error = "the patrol level did not load or bake";
+            return;
+        }
+        // Fill up to fifty with random patrollers on a grid of free mesh points.
+        int extra = 0;
+        for (int gx = -15; gx <= 15 && extra < 46; gx += 4)
+            for (int gz = -15; gz <= 15 && extra < 46; gz += 4) {
+                const Vec3 p{-20.0f + static_cast<float>(gx), 0, -20.0f + static_cast<float>(gz)};
+                const grit::NavSample s = nav.mesh()->samplePosition(p, 0.5f);
+                if (!s.found) continue;
+                grit::SceneObject* e = content.instantiate("templates/enemy_grunt_agent.json",
+                                                           s.position, grit::Quat{}, level);
+                if (e) ++extra;
+            }
+        grit::SceneObject& player = engine.createObject("Player");
+        player.setPosition({-20, 0, -28});
+        player.setTag("Player");
+        player.setLayer(8);
+        auto& cap = player.addComponent<grit::CapsuleCollider>();
+        cap.setRadius(0.3f);
+        cap.setHeight(1.8f);
+        cap.setCenter({0, 0.9f, 0});
+        player.addComponent<grit::Body>().setKinematic(true);
+
+        level->getComponentsInChildren(agents);
+        int i = 0;
+        for (game::VigilAI* a : agents) {
+            auto& d = a->object().addComponent<PatrolDriver>();
+            a->normalStateBehaviour = &d;
+            a->alertStateBehaviour = &d;
+            a->attackStateBehaviour = &d;
+            a->surprisedStateBehaviour = &d;
+            a->warnEmptyBehavioursOnStart = false;
+            a->visionCheckElapsed = i++ % (a->vision.pulseRate + 1);  // pulses spread over frames
+            if (auto* anim = a->object().getComponent<grit::Animator>()) anim->setEnabled(false);
+        }
+        for (int f = 0; f < 30; ++f)
+            engine.step(1.0 / 60.0);
+        ok = agents.size() == 50;
+        if (!ok) error = "expected 50 agents, got " + std::to_string(agents.size());
+    }
+};
+
+void BM_Agents_50(benchmark::State& state) {
+    PatrolScene scene;
+    if (!scene.ok) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    for (auto _ : state)
+        scene.engine.step(1.0 / 60.0);
+    state.counters["agents"] = static_cast<double>(scene.agents.size());
+}
+BENCHMARK(BM_Agents_50)->Unit(benchmark::kMicrosecond);
+
+// The path queries of one frame: every walking agent rebuilds its path once.
+void BM_Agents_50_PathQueries(benchmark::State& state) {
+    PatrolScene scene;
+    if (!scene.ok) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    for (auto _ : state)
+        for (game::VigilAI* a : scene.agents)
+            benchmark::DoNotOptimize(a->IsPathReachable(a->endDestination));
+}
+BENCHMARK(BM_Agents_50_PathQueries)->Unit(benchmark::kMicrosecond);
+
+// Every agent's sight pulse at once (overlap, cone, line-of-sight rays); a frame runs about
+// one in pulseRate + 1 of them.
+void BM_Agents_50_SightPulses(benchmark::State& state) {
+    PatrolScene scene;
+    if (!scene.ok) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    for (auto _ : state)
+        for (game::VigilAI* a : scene.agents) {
+            a->visionCheckElapsed = a->vision.pulseRate;
+            a->VisionCheck();
+        }
+}
+BENCHMARK(BM_Agents_50_SightPulses)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
