@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animation_system.h"
 #include "engine/assets/content_library.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -59,6 +60,8 @@ void BM_Bullets_500(benchmark::State& state) {
         return;
     }
     grit::installPhysics(engine, settings);
+    grit::AnimationSystem::install(
+        engine, [&content](const std::string& path) { return content.readText(path); });
     grit::installAudio(engine, true);
     if (!engine.loadNow("TrainingGround")) {
         state.SkipWithError("the training ground did not load");
