@@ -1,8 +1,11 @@
 #include "game/registry.h"
 
 #include "engine/core/reflection.h"
+#include "engine/services/melee_agent.h"
+#include "game/ai/attack_slots.h"
 #include "game/ai/register_ai.h"
 #include "game/combat/register_combat.h"
+#include "game/combat/register_damage.h"
 #include "game/economy/register_economy.h"
 #include "game/flow/register_flow.h"
 #include "game/player/register_player.h"
@@ -17,6 +20,10 @@ void registerGameTypes(grit::TypeRegistry& types) {
     registerWeaponTypes(types);
     registerCombatTypes(types);
     registerAiTypes(types);
+    types.add<VigilAIEnemyManager>("VigilAIEnemyManager");
+    registerDamageTypes(types);
+    // The melee agent package the damage receivers drive.
+    grit::registerServiceTypes(types);
 }
 
 }  // namespace game
