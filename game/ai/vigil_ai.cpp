@@ -80,7 +80,9 @@ void VigilAI::onCreated() {
 }
 
 void VigilAI::onFirstFrame() {
+    // The controller sits on the character or on its model below it.
     anim = object().getComponent<grit::Animator>();
+    if (!anim) anim = object().getComponentInChildren<grit::Animator>();
     animManager = AnimationManager(anim.get());
     navmeshAgent = object().getComponent<grit::NavAgent>();
     path.clear();
