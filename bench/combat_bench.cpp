@@ -33,8 +33,8 @@ void spawnFlock(grit::Engine& engine, grit::ContentLibrary& content,
                                        "templates/combat/bullet_pistol.json"};
     grit::Random& random = engine.random();
     for (int i = 0; i < 500; ++i) {
-        const Vec3 at{random.range(-8.0f, 8.0f), random.range(0.5f, 3.0f),
-                      random.range(-5.0f, 5.0f)};
+        const Vec3 at{random.range(-25.0f, 25.0f), random.range(0.5f, 3.0f),
+                      random.range(-15.0f, 35.0f)};
         const Quat rot = Quat::euler(random.range(-5.0f, 5.0f), random.range(0.0f, 360.0f), 0);
         grit::SceneObject* o = content.instantiate(kTemplates[i % 3], at, rot);
         if (!o) continue;
