@@ -13,6 +13,7 @@
 #include "engine/platform/kv_store.h"
 #include "engine/render/components.h"
 #include "engine/ui/ui_system.h"
+#include "game/ai/ai_debug_overlay.h"
 #include "game/common/test_hooks.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/main_menu_handler.h"
@@ -52,6 +53,7 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     grit::installUi(engine, ui);
 
     registerGameTypes(engine.types());
+    engine.addSystem(std::make_unique<AiDebugOverlay>());  // enemy agents in the F3 overlay
     grit::installContent(engine, content);
 }
 

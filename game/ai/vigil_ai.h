@@ -345,3 +345,6 @@ class VigilAI : public grit::Component {
 };
 
 }  // namespace game
+
+// The behaviours' base, so that code holding the agent's behaviour references sees it whole.
+#include "game/ai/behaviours/ai_state_behaviour.h"  // IWYU pragma: export
