@@ -354,6 +354,24 @@ TEST_F(MenuSceneTest, EveryLevelSwitchesOnItsOwnGroupAndFirstTarget) {
     }
 }
 
+// The player's rig starts on solid ground whichever level group is on (the training ground has
+// its own floor; elsewhere the shared ground carries it).
+TEST_F(MenuSceneTest, ThePlayerStandsOnTheGroundInEveryGameplayScene) {
+    const std::pair<int, const char*> runs[] = {
+        {0, "GamePlay"}, {9, "GamePlay"}, {17, "OperationMode"}};
+    for (const auto& [level, sceneName] : runs) {
+        SCOPED_TRACE(std::string(sceneName) + " level " + std::to_string(level));
+        GameManager::Instance->Level_Selected = level;
+        load(sceneName);
+        GamePlayHandler& gp = *GamePlayHandler::Instance.get();
+        ASSERT_TRUE(gp.player);
+        const float startY = gp.player->position().y;
+        seconds(2);
+        EXPECT_NEAR(gp.player->position().y, startY, 0.3f) << "the player fell or was thrown";
+        load("MainMenu");
+    }
+}
+
 TEST_F(MenuSceneTest, AWonLevelShowsTheWinPanelWithTheBalanceAndLeadsOn) {
     tap("MenuCanvas/MainPanel/StoryButton");
     seconds(3.1);
