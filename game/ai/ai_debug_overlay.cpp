@@ -40,12 +40,13 @@ grit::render::LineRenderer& AiDebugOverlay::line(grit::Engine& engine, size_t in
     while (pool_.size() <= index) {
         grit::SceneObject& o = engine.createObject("AiDebugLine");
         auto& l = o.addComponent<grit::render::LineRenderer>();
-        l.startWidth = l.endWidth = 0.04f;
+        l.startWidth = l.endWidth = 0.12f;
         pool_.push_back(&o);
     }
     if (!pool_[index]) {  // a scene load took it
         grit::SceneObject& o = engine.createObject("AiDebugLine");
-        o.addComponent<grit::render::LineRenderer>().startWidth = 0.04f;
+        auto& l = o.addComponent<grit::render::LineRenderer>();
+        l.startWidth = l.endWidth = 0.12f;
         pool_[index] = &o;
     }
     grit::SceneObject& o = *pool_[index];
