@@ -19,6 +19,10 @@ namespace {
 std::atomic<long long> gAllocations{0};
 }
 
+// The counting allocator pairs malloc with free by design; GCC cannot see that through the
+// replaced global operators.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
