@@ -116,6 +116,25 @@ void ThirdPersonController::weaponBookkeeping() {
     }
     IsArmed = WeaponID != -1;
     WeaponID = std::clamp(WeaponID, -1, static_cast<int>(Weapons.size()));
+    // The armed layer picks its aiming pose by the kind of gun.
+    if (grit::Animator* a = anim.get(); a && w && a->isReady() && a->hasParameter("weaponkind")) {
+        int kind = 1;
+        switch (w->FireMode) {
+            case FireMode::SemiAuto:
+                kind = 0;
+                break;
+            case FireMode::Auto:
+                kind = 1;
+                break;
+            case FireMode::Shotgun:
+                kind = 2;
+                break;
+            case FireMode::BoltAction:
+                kind = 3;
+                break;
+        }
+        a->setInt("weaponkind", kind);
+    }
 }
 
 // The weapons follow the chest and aim where the camera looks; the hands grip the weapon's

@@ -230,6 +230,7 @@ TEST_F(WeaponScene, BoltActionPullsTheBoltOnceAndThrowsTheCaseFromTheClip) {
     Weapon& w = select(Sniper);
     ASSERT_GT(player->weightIK(), 0.7f);
     grit::Animator& a = *player->anim;
+    EXPECT_EQ(a.getInt("weaponkind"), 3) << "the armed layer aims a bolt-action";
     input->queue(
         InputEvent::mouseButton(EventType::MouseDown, grit::input::MouseButton::Left, 0, 0));
     step();
