@@ -164,6 +164,23 @@ TEST_F(DamageScene, ProjectileAndVehicleAndGenericRowsReachTheDamageEntryPoint) 
     }
 }
 
+TEST_F(DamageScene, AFlyingProjectileHitsTheSolidColliderOnceAndIsGone) {
+    Enemy e = enemy();
+    e.body->setHeight(1.8f);
+    e.body->setCenter({0, 0.9f, 0});
+    grit::SceneObject& shot = projectile(12);
+    auto& rb = shot.addComponent<grit::Body>();
+    rb.setMass(0.02f);
+    shot.getComponent<Bullet>()->BulletVelocity = 40;
+    grit::Ref<grit::SceneObject> shotRef(&shot);
+    for (int i = 0; i < 64 && shotRef; ++i)
+        engine.step(grit::test::kDt);
+    EXPECT_FALSE(shotRef);
+    EXPECT_EQ(e.agent->currentHealth, 88);
+    EXPECT_EQ(log.count("Bullet hit OnCollisionMethodBrute Hit for 12 damage"), 1);
+    EXPECT_FALSE(log.contains("OnCollisionStay"));
+}
+
 TEST_F(DamageScene, VehicleCollisionRaisesItsEventOncePerCollision) {
     Enemy e = enemy();
     grit::SceneObject& probeHolder = engine.createObject("Siren");
