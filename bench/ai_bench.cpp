@@ -101,7 +101,8 @@ struct PatrolScene {
             a->surprisedStateBehaviour = &d;
             a->warnEmptyBehavioursOnStart = false;
             a->visionCheckElapsed = i++ % (a->vision.pulseRate + 1);  // pulses spread over frames
-            if (auto* anim = a->object().getComponent<grit::Animator>()) anim->setEnabled(false);
+            if (auto* anim = a->object().getComponentInChildren<grit::Animator>())
+                anim->setEnabled(false);
         }
         for (int f = 0; f < 30; ++f)
             engine.step(1.0 / 60.0);
