@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/anim/animator.h"
+#include "engine/core/log.h"
 #include "game/combat/bullet.h"
 #include "tests/game/player/weapons_fixture.h"
 
@@ -249,6 +250,28 @@ TEST_F(WeaponScene, BoltActionPullsTheBoltOnceAndThrowsTheCaseFromTheClip) {
     }
     EXPECT_TRUE(pulled);
     EXPECT_EQ(cases, 1) << "the bolt clip's event threw the case";
+}
+
+TEST_F(WeaponScene, BrokenWeaponSetUpsAreSkipped) {
+    flatGround();
+    spawnArmed();
+    grit::LogCapture log;
+    // A case template but no slide to throw it from: no case, one warning.
+    Weapon& p = select(Pistol);
+    p.GunSlider = nullptr;
+    p.Shot();
+    p.Shot();
+    EXPECT_EQ(count("BulletCase"), 0);
+    EXPECT_EQ(log.count("no slide"), 1);
+    // A weapon slot whose weapon is gone is passed over like a locked one.
+    engine.destroy(gun(Rifle).object());
+    step();
+    EXPECT_FALSE(player->Weapons[Rifle]);
+    player->_NextWeapon();
+    EXPECT_EQ(player->WeaponID, Shotgun);
+    EXPECT_EQ(player->WeaponInUse.get(), &gun(Shotgun));
+    player->_PreviousWeapon();
+    EXPECT_EQ(player->WeaponID, Pistol);
 }
 
 TEST_F(WeaponScene, NoisyRotationsAreRenormalisedOrFallBack) {
