@@ -77,6 +77,31 @@ TEST_F(WeaponScene, SwitchingCyclesPastLockedWeapons) {
     EXPECT_EQ(player->WeaponID, -1);
 }
 
+TEST_F(WeaponScene, ScrollWheelStopsAtBothEnds) {
+    flatGround();
+    spawnArmed();
+    for (int i = 0; i < 4; ++i)
+        gun(i).Unlocked = true;
+    input->queue(InputEvent::wheel(-1));
+    step();
+    EXPECT_EQ(player->WeaponID, -1) << "no backward scroll from bare hands";
+    for (int want : {0, 1, 2, 3, 3}) {
+        input->queue(InputEvent::wheel(1));
+        step(4);
+        EXPECT_EQ(player->WeaponID, want) << "no forward scroll past the last weapon";
+    }
+    for (int want : {2, 1, 0, -1, -1}) {
+        input->queue(InputEvent::wheel(-1));
+        step(4);
+        EXPECT_EQ(player->WeaponID, want);
+    }
+    // The next button does go past the last weapon, to bare hands.
+    while (player->WeaponID != 3)
+        player->_NextWeapon();
+    tap(Key::X);
+    EXPECT_EQ(player->WeaponID, -1);
+}
+
 TEST_F(WeaponScene, SwitchRefusedWhileReloadingButAimingCleared) {
     flatGround();
     spawnArmed();
