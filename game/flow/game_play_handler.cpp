@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_world.h"
 #include "game/common/widgets.h"
 #include "game/flow/check_levels.h"
 #include "game/flow/game_manager.h"
@@ -30,6 +31,9 @@ void GamePlayHandler::ActiveLevel() {
             widgets::setActive(Levels[i].Level, false);
         }
     }
+    // The scene's navmesh was baked before the level groups were switched; the chosen
+    // level's ground and walls join it now, so its agents start on the mesh.
+    if (auto* nav = engine().system<grit::NavWorld>()) nav->requestRebake();
 }
 
 void GamePlayHandler::CheckMission() {
