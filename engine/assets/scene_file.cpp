@@ -78,32 +78,49 @@ private:
         if (depth > limits_.maxDepth) return fail(parentPath, "objects nested too deeply");
         if (++objectCount_ > limits_.maxObjects) return fail(parentPath, "too many objects");
         if (!in.is_object()) return fail(parentPath, "an object entry must be a JSON object");
+        if (!in.contains("template")) return fill(in, out, parentPath, scope, depth);
+
+        // An instance: its overrides merge into the template's root, which may itself be an
+        // instance of another template; the whole chain shares one id scope.
         json merged = in;
-        int objectScope = scope;
-        if (in.contains("template")) {
-            if (!in["template"].is_string()) return fail(parentPath, "\"template\" must be a string");
-            std::string path = in["template"];
-            if (templateStack_.size() >= static_cast<size_t>(limits_.maxTemplateNesting))
-                return fail(parentPath, "templates nested too deeply");
+        std::string instanceId = merged.value("id", std::string());
+        merged.erase("id");
+        size_t pushed = 0;
+        bool ok = true;
+        while (ok && merged.contains("template")) {
+            if (!merged["template"].is_string()) {
+                ok = fail(parentPath, "\"template\" must be a string");
+                break;
+            }
+            std::string path = merged["template"];
+            if (templateStack_.size() >= static_cast<size_t>(limits_.maxTemplateNesting)) {
+                ok = fail(parentPath, "templates nested too deeply");
+                break;
+            }
             for (const auto& t : templateStack_)
-                if (t == path) return fail(parentPath, "template cycle through '" + path + "'");
+                if (t == path) ok = fail(parentPath, "template cycle through '" + path + "'");
             json base;
-            if (!readTemplate(path, base, parentPath)) return false;
-            json overrides = in;
-            overrides.erase("template");
-            std::string instanceId = overrides.value("id", std::string());
-            overrides.erase("id");
-            if (!merge(base, overrides, parentPath)) return false;
+            if (!ok || !readTemplate(path, base, parentPath)) {
+                ok = false;
+                break;
+            }
+            merged.erase("template");
+            if (!merge(base, merged, parentPath)) {
+                ok = false;
+                break;
+            }
             merged = std::move(base);
-            objectScope = static_cast<int>(desc_->scopes.size());
+            templateStack_.push_back(path);
+            ++pushed;
+        }
+        if (ok) {
+            int objectScope = static_cast<int>(desc_->scopes.size());
             desc_->scopes.push_back({scope, &out, {}});
             pendingIds_.push_back({scope, instanceId, &out, parentPath});
-            templateStack_.push_back(path);
-            bool ok = fill(merged, out, parentPath, objectScope, depth);
-            templateStack_.pop_back();
-            return ok;
+            ok = fill(merged, out, parentPath, objectScope, depth);
         }
-        return fill(merged, out, parentPath, objectScope, depth);
+        templateStack_.resize(templateStack_.size() - pushed);
+        return ok;
     }
 
     bool fill(const json& in, ObjectDesc& out, const std::string& parentPath, int scope, int depth) {

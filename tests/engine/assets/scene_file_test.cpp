@@ -174,6 +174,31 @@ TEST_F(SceneFileTest, TemplatesWithOverridesAndScopedIds) {
     EXPECT_EQ(engine.findByName("Watcher")->getComponent<Mover>()->target.get(), e1);
 }
 
+TEST_F(SceneFileTest, TemplateWhoseRootIsAnotherTemplateKeepsBothLayers) {
+    lib->addText("templates/base.json", R"({"format": "gritline-template", "version": 1,
+      "object": {"name": "Base", "tag": "Enemy", "components": [{"type": "Mover", "fields": {"speed": 3}}],
+                 "children": [{"name": "Eyes"}]}})");
+    lib->addText("templates/armed.json", R"({"format": "gritline-template", "version": 1,
+      "object": {"template": "templates/base.json", "name": "Armed",
+                 "components": [{"type": "Mover", "fields": {"label": "armed"}}],
+                 "children": [{"name": "Gun"}]}})");
+    lib->addSceneText("N", R"({"format": "gritline-scene", "version": 1, "objects": [
+      {"template": "templates/armed.json", "name": "Boss", "components": [{"type": "Mover", "fields": {"hits": 2}}]}]})");
+    ASSERT_TRUE(engine.loadNow("N"));
+    SceneObject* boss = engine.findByName("Boss");
+    ASSERT_TRUE(boss);
+    auto* m = boss->getComponent<Mover>();
+    ASSERT_TRUE(m) << "the inner template's components survive";
+    EXPECT_EQ(m->speed, 3.0f);
+    EXPECT_EQ(m->label, "armed");
+    EXPECT_EQ(m->hits, 2);
+    EXPECT_EQ(boss->tag(), "Enemy");
+    EXPECT_TRUE(boss->findChild("Eyes") && boss->findChild("Gun"));
+    EXPECT_EQ(boss->components().size(), 1u);
+    ASSERT_TRUE(lib->instantiate("templates/armed.json"));
+    EXPECT_TRUE(engine.findByName("Armed")->getComponent<Mover>());
+}
+
 TEST_F(SceneFileTest, TemplateCycleIsAnError) {
     lib->addText("templates/a.json",
                       R"({"format": "gritline-template", "version": 1, "object": {"name": "A", "children": [{"template": "templates/b.json"}]}})");
