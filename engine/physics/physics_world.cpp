@@ -509,6 +509,9 @@ void PhysicsWorld::syncTransforms() {
             b->dirty = false;
             rebuildBody(*b);
         }
+        if (!bodies.empty())
+            std::sort(w.bodyList.begin(), w.bodyList.end(),
+                      [](const BodyState* x, const BodyState* y) { return x->id < y->id; });
         w.structureDirty = !w.dirtyColliders.empty() || !w.dirtyBodies.empty();
         if (w.structureDirty) syncTransforms();
     }
@@ -646,6 +649,10 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
         if (body.freezeRotX_ && body.freezeRotY_ && body.freezeRotZ_)
             rb.setAngularFactor(btVector3(0, 0, 0));
     }
+    // With equal principal inertia (spheres) the gyroscopic term is zero: skip its solve.
+    if (const btVector3 invI = rb.getInvInertiaDiagLocal();
+        invI.x() == invI.y() && invI.y() == invI.z())
+        rb.setFlags(rb.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     if (body.continuous_) {
         btVector3 lo, hi;
         shape->getAabb(btTransform::getIdentity(), lo, hi);
@@ -664,9 +671,7 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
     }
     b.inWorld = true;
     b.poseVersion = o.poseVersion();
-    w.bodyList.push_back(&b);
-    std::sort(w.bodyList.begin(), w.bodyList.end(),
-              [](const BodyState* x, const BodyState* y) { return x->id < y->id; });
+    w.bodyList.push_back(&b);  // put in id order once the batch of rebuilds is done
 
     if (!body.isKinematic_) {
         if (had) {
