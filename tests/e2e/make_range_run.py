@@ -5,56 +5,29 @@ and back to bare hands) as an input recording at 60 frames a second.
 
     python3 tests/e2e/make_range_run.py > tests/e2e/range_run.rec
 """
-import os
-import re
-import sys
+from recording import Recording, key, mouse_button
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-EVENTS = os.path.join(HERE, "..", "..", "engine", "input", "input_event.h")
-
-
-def key_codes():
-    text = open(EVENTS).read()
-    block = text[text.index("#define GRIT_INPUT_KEYS"):text.index("// clang-format on")]
-    names = re.findall(r'KEY\((\w+), "', block)
-    return {n: i for i, n in enumerate(names)}
-
-
-KEYS = key_codes()
-DT = (1.0 / 60.0).hex()
-frames = []
-
-
-def idle(n):
-    frames.extend([[]] * n)
-
-
-def key(kind, name):
-    return "e %s %d 0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 -" % (kind, KEYS[name])
-
-
-def mouse(kind):
-    return "e %s 0 0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 -" % kind
+rec = Recording()
 
 
 def tap(name, after):
-    frames.append([key("keydown", name)])
-    frames.append([key("keyup", name)])
-    idle(after)
+    rec.add(key("keydown", name))
+    rec.add(key("keyup", name))
+    rec.idle(after)
 
 
 def click(after, hold=1):
-    frames.append([mouse("mousedown")])
-    idle(hold - 1)
-    frames.append([mouse("mouseup")])
-    idle(after)
+    rec.add(mouse_button("mousedown"))
+    rec.idle(hold - 1)
+    rec.add(mouse_button("mouseup"))
+    rec.idle(after)
 
 
-idle(30)
+rec.idle(30)
 click(60)                                   # punch the wall twice
 click(60)
-frames.append([key("keydown", "A")]); idle(69)  # step aside, clear of the wall
-frames.append([key("keyup", "A")]); idle(30)
+rec.add(key("keydown", "A")); rec.idle(69)  # step aside, clear of the wall
+rec.add(key("keyup", "A")); rec.idle(30)
 tap("X", 50)                                # pistol
 for _ in range(3):
     click(20)
@@ -67,10 +40,4 @@ tap("X", 50)                                # sniper
 click(90)
 tap("X", 30)                                # bare hands again
 
-out = sys.stdout
-out.write("gritline-input-recording 1\n")
-for events in frames:
-    out.write("frame %s %d\n" % (DT, len(events)))
-    for e in events:
-        out.write(e + "\n")
-out.write("end %d\n" % len(frames))
+rec.write()

@@ -1,0 +1,51 @@
+"""Building input recordings for end-to-end runs: frames of plain input events at 60 frames a
+second, in the engine's recording format. Key codes are read from the engine's key list, so the
+files follow the engine."""
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EVENTS = os.path.join(HERE, "..", "..", "engine", "input", "input_event.h")
+
+
+def key_codes():
+    text = open(EVENTS).read()
+    block = text[text.index("#define GRIT_INPUT_KEYS"):text.index("// clang-format on")]
+    names = re.findall(r'KEY\((\w+), "', block)
+    return {n: i for i, n in enumerate(names)}
+
+
+KEYS = key_codes()
+DT = (1.0 / 60.0).hex()
+
+
+class Recording:
+    def __init__(self):
+        self.frames = []
+
+    def idle(self, n):
+        self.frames.extend([[]] * n)
+
+    def add(self, *events):
+        self.frames.append(list(events))
+
+    def write(self, out=sys.stdout):
+        out.write("gritline-input-recording 1\n")
+        for events in self.frames:
+            out.write("frame %s %d\n" % (DT, len(events)))
+            for e in events:
+                out.write(e + "\n")
+        out.write("end %d\n" % len(self.frames))
+
+
+def key(kind, name):
+    return "e %s %d 0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 -" % (kind, KEYS[name])
+
+
+def mouse_button(kind):
+    return "e %s 0 0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 -" % kind
+
+
+def mouse_move(dx):
+    return "e mousemove 0 0 0x0p+0 0x0p+0 %s 0x0p+0 0x0p+0 -" % float(dx).hex()
