@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/training_ground.h"
 #include "engine/anim/animation_system.h"
 #include "engine/assets/content_library.h"
 #include "engine/audio/audio_system.h"
@@ -49,24 +50,8 @@ void spawnFlock(grit::Engine& engine, grit::ContentLibrary& content,
 
 void BM_Bullets_500(benchmark::State& state) {
     grit::Engine engine;
-    engine.addSystem(std::make_unique<grit::input::InputSystem>());
-    grit::render::registerRenderTypes(engine.types());
-    game::registerGameTypes(engine.types());
-    grit::ContentLibrary& content = grit::installContent(engine);
-    grit::PhysicsSettings settings;
-    std::string error;
-    if (!settings.loadFile(content.resolve("physics.json"), error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    grit::installPhysics(engine, settings);
-    grit::AnimationSystem::install(
-        engine, [&content](const std::string& path) { return content.readText(path); });
-    grit::installAudio(engine, true);
-    if (!engine.loadNow("TrainingGround")) {
-        state.SkipWithError("the training ground did not load");
-        return;
-    }
+    if (!bench::loadTrainingGround(engine, state)) return;
+    grit::ContentLibrary& content = *engine.service<grit::ContentLibrary>();
     const double step = engine.time().fixedDeltaTime;
     std::vector<grit::Ref<grit::SceneObject>> flock;
     int n = 0;

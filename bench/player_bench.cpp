@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/training_ground.h"
 #include "engine/anim/animation_system.h"
 #include "engine/assets/content_library.h"
 #include "engine/audio/audio_system.h"
@@ -23,24 +24,8 @@ using grit::input::Key;
 
 void BM_PlayerFrame(benchmark::State& state) {
     grit::Engine engine;
-    auto& input = engine.addSystem(std::make_unique<grit::input::InputSystem>());
-    grit::render::registerRenderTypes(engine.types());
-    game::registerGameTypes(engine.types());
-    grit::ContentLibrary& content = grit::installContent(engine);
-    grit::PhysicsSettings settings;
-    std::string error;
-    if (!settings.loadFile(content.resolve("physics.json"), error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    grit::installPhysics(engine, settings);
-    grit::AnimationSystem::install(
-        engine, [&content](const std::string& path) { return content.readText(path); });
-    grit::installAudio(engine, true);
-    if (!engine.loadNow("TrainingGround")) {
-        state.SkipWithError("the training ground did not load");
-        return;
-    }
+    if (!bench::loadTrainingGround(engine, state)) return;
+    auto& input = *engine.system<grit::input::InputSystem>();
     auto* player = engine.findFirst<game::ThirdPersonController>();
     constexpr double kFrame = 1.0 / 60.0;
     for (int i = 0; i < 30; ++i)
