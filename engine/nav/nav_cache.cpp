@@ -32,7 +32,7 @@ struct FileHeader {
     int32_t maxPolysPerTile;
     int32_t tileCount;
     float minY, maxY;
-    float settings[12];
+    float settings[NavBakeSettings::kPackedFloats];
     int32_t tileSize;
     int32_t reserved;
 };
@@ -43,22 +43,7 @@ struct TileRecord {
     uint32_t reserved;
 };
 
-void packSettings(const NavBakeSettings& s, float* f) {
-    const float v[12] = {s.agentRadius,
-                         s.agentHeight,
-                         s.maxClimb,
-                         s.maxSlope,
-                         s.cellSize,
-                         s.cellHeight,
-                         s.minRegionArea,
-                         s.mergeRegionArea,
-                         s.maxEdgeLength,
-                         s.maxEdgeError,
-                         s.detailSampleDistance,
-                         s.detailSampleMaxError};
-    std::memcpy(f, v, sizeof(v));
-}
-
+// Inverse of NavBakeSettings::packFloats.
 NavBakeSettings unpackSettings(const float* f, int tileSize) {
     NavBakeSettings s;
     s.agentRadius = f[0], s.agentHeight = f[1], s.maxClimb = f[2], s.maxSlope = f[3];
@@ -199,7 +184,7 @@ std::vector<uint8_t> NavMesh::serialize() const {
     h.maxPolysPerTile = params->maxPolys;
     h.minY = worldMinY_;
     h.maxY = worldMaxY_;
-    packSettings(settings_, h.settings);
+    settings_.packFloats(h.settings);
     h.tileSize = settings_.tileSize;
 
     std::vector<uint8_t> out(sizeof(FileHeader));

@@ -81,6 +81,14 @@ void NavBakeInput::addMesh(const std::vector<Vec3>& verts, const std::vector<int
     }
 }
 
+void NavBakeSettings::packFloats(float* out) const {
+    const float v[kPackedFloats] = {
+        agentRadius,          agentHeight,         maxClimb,        maxSlope,      cellSize,
+        cellHeight,           minRegionArea,       mergeRegionArea, maxEdgeLength, maxEdgeError,
+        detailSampleDistance, detailSampleMaxError};
+    std::memcpy(out, v, sizeof(v));
+}
+
 uint64_t NavBakeInput::hash() const {
     // Bump when the bake itself changes, so old cache files stop matching.
     constexpr uint64_t kBakeVersion = 4;
@@ -88,21 +96,10 @@ uint64_t NavBakeInput::hash() const {
     h = navHash64(triangles.data(), triangles.size() * sizeof(int), h);
     h = navHash64(areas.data(), areas.size(), h);
     h = navHash64(solids.data(), solids.size() * sizeof(NavSolid), h);
-    const NavBakeSettings& s = settings;
-    float f[] = {s.agentRadius,
-                 s.agentHeight,
-                 s.maxClimb,
-                 s.maxSlope,
-                 s.cellSize,
-                 s.cellHeight,
-                 s.minRegionArea,
-                 s.mergeRegionArea,
-                 s.maxEdgeLength,
-                 s.maxEdgeError,
-                 s.detailSampleDistance,
-                 s.detailSampleMaxError};
+    float f[NavBakeSettings::kPackedFloats];
+    settings.packFloats(f);
     h = navHash64(f, sizeof(f), h);
-    return navHash64(&s.tileSize, sizeof(s.tileSize), h);
+    return navHash64(&settings.tileSize, sizeof(settings.tileSize), h);
 }
 
 const char* navPathStatusName(NavPathStatus s) {

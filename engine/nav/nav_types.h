@@ -48,6 +48,10 @@ struct NavBakeSettings {
     /// Worker threads for the tile bake; 0 picks the hardware concurrency. Not part of the hash.
     int threads = 0;
 
+    /// The float settings in a fixed order: what the input hash and the cache file record.
+    static constexpr int kPackedFloats = 12;
+    void packFloats(float* out) const;
+
     static void reflect(StructFields<NavBakeSettings>& s);
 };
 

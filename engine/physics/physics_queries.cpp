@@ -452,6 +452,23 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 dir, float maxDist
     return true;
 }
 
+namespace {
+// Every collider touching `query` that passes the filter, written into the caller's buffer.
+int runOverlap(physics_detail::WorldImpl& impl, btCollisionObject& query, uint32_t layerMask,
+               bool triggers, std::span<Ref<Collider>> out) {
+    auto& found = impl.overlapScratch;
+    found.clear();
+    Overlaps cb;
+    cb.filter = {layerMask, triggers, nullptr};
+    cb.query = &query;
+    cb.found = &found;
+    cb.m_collisionFilterGroup = -1;
+    cb.m_collisionFilterMask = -1;
+    impl.world.contactTest(&query, cb);
+    return writeOverlaps(found, out);
+}
+}  // namespace
+
 int PhysicsWorld::overlapSphere(Vec3 center, float radius, std::span<Ref<Collider>> out,
                                 uint32_t layerMask, QueryTriggers triggers) {
     syncTransforms();
@@ -460,16 +477,7 @@ int PhysicsWorld::overlapSphere(Vec3 center, float radius, std::span<Ref<Collide
     btCollisionObject query;
     query.setCollisionShape(&sphere);
     query.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
-    auto& found = impl_->overlapScratch;
-    found.clear();
-    Overlaps cb;
-    cb.filter = {layerMask, hitsTriggers(triggers), nullptr};
-    cb.query = &query;
-    cb.found = &found;
-    cb.m_collisionFilterGroup = -1;
-    cb.m_collisionFilterMask = -1;
-    impl_->world.contactTest(&query, cb);
-    return writeOverlaps(found, out);
+    return runOverlap(*impl_, query, layerMask, hitsTriggers(triggers), out);
 }
 
 int PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
@@ -482,16 +490,7 @@ int PhysicsWorld::overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
     btCollisionObject query;
     query.setCollisionShape(&box);
     query.setWorldTransform(btTransform(bt(rotation.normalized()), bt(center)));
-    auto& found = impl_->overlapScratch;
-    found.clear();
-    Overlaps cb;
-    cb.filter = {layerMask, hitsTriggers(triggers), nullptr};
-    cb.query = &query;
-    cb.found = &found;
-    cb.m_collisionFilterGroup = -1;
-    cb.m_collisionFilterMask = -1;
-    impl_->world.contactTest(&query, cb);
-    return writeOverlaps(found, out);
+    return runOverlap(*impl_, query, layerMask, hitsTriggers(triggers), out);
 }
 
 bool PhysicsWorld::checkBox(Vec3 center, Vec3 halfExtents, Quat rotation, uint32_t layerMask,
