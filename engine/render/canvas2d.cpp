@@ -24,7 +24,13 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+}  // namespace
+
+const char* const kQuadFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
@@ -37,14 +43,8 @@ void main() {
 }
 )";
 
-uint8_t toByte(float v) {
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
-}  // namespace
-
 Canvas2D::Canvas2D() {
-    program_.build("canvas", kVertex, kFragment);
+    program_.build("canvas", kVertex, kQuadFragmentShader);
     uScreen_ = program_.uniform("uScreen");
     uTexture_ = program_.uniform("uTexture");
     uAlphaCut_ = program_.uniform("uAlphaCut");

@@ -26,6 +26,10 @@
 
 namespace grit::render {
 
+/// Fragment shader of textured, tinted 2D quads (pixel-space vertices with uv and colour). Texels
+/// below the `uAlphaCut` alpha are dropped, so stencil-only passes cut a sprite mask by its shape.
+extern const char* const kQuadFragmentShader;
+
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
 };

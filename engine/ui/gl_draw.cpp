@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "engine/render/canvas2d.h"
 #include "engine/render/gl.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
@@ -22,20 +23,6 @@ void main() {
     vUv = aUv;
     vColor = aColor;
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-// Stencil-only passes drop transparent texels, so a sprite mask cuts by its shape.
-const char* kFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTexture;
-uniform float uAlphaCut;
-out vec4 outColor;
-void main() {
-    vec4 c = texture(uTexture, vUv) * vColor;
-    if (c.a < uAlphaCut) discard;
-    outColor = c;
 }
 )";
 
@@ -80,7 +67,7 @@ struct GlUiDrawer::Gpu {
 
 GlUiDrawer::GlUiDrawer() : gpu_(std::make_unique<Gpu>()) {
     Gpu& g = *gpu_;
-    g.ok = g.program.build("ui", kVertex, kFragment);
+    g.ok = g.program.build("ui", kVertex, render::kQuadFragmentShader);
     if (!g.ok) return;
     g.uScreen = g.program.uniform("uScreen");
     g.uTexture = g.program.uniform("uTexture");
