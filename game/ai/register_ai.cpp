@@ -2,12 +2,15 @@
 
 #include "engine/core/reflection.h"
 #include "game/ai/behaviours/ai_state_behaviour.h"
+#include "game/ai/behaviours/register_behaviours.h"
 #include "game/ai/vigil_ai.h"
 
 namespace game {
 
 void registerAiTypes(grit::TypeRegistry& types) {
     types.add<VigilAI>("VigilAI");
+    registerPatrolBehaviours(types);
+    registerAttackBehaviour(types);
 }
 
 }  // namespace game
