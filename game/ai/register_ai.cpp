@@ -3,6 +3,7 @@
 #include "engine/core/reflection.h"
 #include "game/ai/behaviours/ai_state_behaviour.h"
 #include "game/ai/behaviours/register_behaviours.h"
+#include "game/ai/demo/register_demo.h"
 #include "game/ai/vigil_ai.h"
 
 namespace game {
@@ -11,6 +12,7 @@ void registerAiTypes(grit::TypeRegistry& types) {
     types.add<VigilAI>("VigilAI");
     registerPatrolBehaviours(types);
     registerAttackBehaviour(types);
+    registerAiDemoTypes(types);
 }
 
 }  // namespace game

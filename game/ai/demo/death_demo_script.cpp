@@ -1,0 +1,68 @@
+#include "game/ai/demo/death_demo_script.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/collider.h"
+#include "game/ai/vigil_ai.h"
+#include "game/combat/health.h"
+#include "game/combat/receiver_lookup.h"
+#include "game/flow/game_play_handler.h"
+
+namespace game {
+
+void DeathDemoScript::onFirstFrame() {
+    VigilAI* ai = vigilAI.get();
+    if (!ai) {
+        grit::log::warning("DeathDemoScript on \"" + object().name() + "\" has no agent");
+        return;
+    }
+    hitState = ai->hitStateBehaviour.get();
+    health = ai->object().getComponent<Health>();
+    if (!health) health = object().getComponent<Health>();
+}
+
+void DeathDemoScript::onTriggerEnter(grit::Collider& other) {
+    if (other.object().compareTag("Bullet")) hit(0.1f);
+}
+
+void DeathDemoScript::HitEnemy() {
+    grit::log::info("StateCheck");
+    hit(0.3f);
+}
+
+void DeathDemoScript::hit(float hitDuration) {
+    VigilAI* ai = vigilAI.get();
+    if (!ai) return;
+    if (grit::Component* hs = hitState.get()) {
+        combat_detail::setField(*hs, "hitAnim", "Hit 2");
+        combat_detail::setField(*hs, "hitDuration", hitDuration);
+    }
+    ai->Hit(nullptr);
+    Health* h = health.get();
+    if (!h) return;
+    if (h->currentHealth > 0)
+        h->currentHealth -= kBulletDamage;
+    else if (!ai->isDead)
+        die();
+}
+
+void DeathDemoScript::die() {
+    VigilAI* ai = vigilAI.get();
+    grit::log::info("health" + combat_detail::numberText(health->currentHealth));
+    if (GamePlayHandler* handler = GamePlayHandler::Instance.get()) {
+        ++handler->countDestroies;
+        grit::log::info(std::to_string(handler->countDestroies));
+    }
+    ai->Death();
+    ai->isDead = true;
+    callLater("Destroy", kSwitchOffDelay);
+}
+
+void DeathDemoScript::Destroy() {
+    if (VigilAI* ai = vigilAI.get()) ai->object().setActive(false);
+}
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#include "game/ai/demo/flag_attack.h"
+
+#include "engine/anim/animator.h"
+#include "engine/core/engine.h"
+#include "game/player/third_person_controller.h"
+
+namespace game {
+
+void FlagAttack::onFirstFrame() {
+    player = engine().findFirst<ThirdPersonController>();
+}
+
+void FlagAttack::Attacking() {
+    attacking = true;
+    if (ThirdPersonController* p = player.get()) {
+        p->Health -= kDamage;
+        setDamaged(true);
+    }
+}
+
+void FlagAttack::StopAttack() {
+    attacking = false;
+    setDamaged(false);
+}
+
+void FlagAttack::setDamaged(bool on) {
+    ThirdPersonController* p = player.get();
+    if (!p) return;
+    if (grit::Animator* a = p->anim.get()) a->setBool("IsDemaged", on);
+}
+
+}  // namespace game
