@@ -14,6 +14,7 @@
 namespace game {
 
 void DeathDemoScript::onFirstFrame() {
+    if (!vigilAI) vigilAI = object().getComponent<VigilAI>();
     VigilAI* ai = vigilAI.get();
     if (!ai) {
         grit::log::warning("DeathDemoScript on \"" + object().name() + "\" has no agent");

@@ -15,6 +15,7 @@ class DeathDemoScript : public grit::Component {
     static constexpr float kBulletDamage = 20;
     static constexpr double kSwitchOffDelay = 3;
 
+    /// The agent hit; the one on this object when empty.
     grit::Ref<VigilAI> vigilAI;
 
     void onFirstFrame() override;
