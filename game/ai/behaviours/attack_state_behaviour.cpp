@@ -1,0 +1,603 @@
+#include "game/ai/behaviours/attack_state_behaviour.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "game/ai/attack_slots.h"
+#include "game/ai/vigil_ai.h"
+
+namespace game {
+
+using grit::SceneObject;
+using grit::Vec3;
+using State = VigilAI::State;
+
+namespace {
+
+bool related(const SceneObject& a, const SceneObject& b) {
+    return &a == &b || a.isChildOf(b) || b.isChildOf(a);
+}
+
+bool hostile(const VigilAI& ai, const std::string& tag) {
+    const auto& tags = ai.vision.hostileTags;
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+Vec3 directionOrZero(Vec3 d) {
+    const float len = d.length();
+    return len < 1e-5f ? Vec3{} : d * (1.0f / len);
+}
+
+float drawIn(grit::Random& random, grit::Vec2 range) {
+    return random.range(range.x, range.y);
+}
+
+}  // namespace
+
+void AttackStateBehaviour::reflect(grit::TypeBuilder<AttackStateBehaviour>& t) {
+    using A = AttackStateBehaviour;
+    t.field("moveSpeed", &A::moveSpeed)
+        .field("turnSpeed", &A::turnSpeed)
+        .field("idleAnim", &A::idleAnim)
+        .field("moveAnim", &A::moveAnim)
+        .field("idleMoveT", &A::idleMoveT)
+        .field("distanceFromEnemy", &A::distanceFromEnemy)
+        .field("attackDistance", &A::attackDistance)
+        .field("layersCheckOnAttacking", &A::layersCheckOnAttacking)
+        .field("attacks", &A::attacks)
+        .field("attackEvent", &A::attackEvent)
+        .field("attackInIntervals", &A::attackInIntervals)
+        .field("attackInIntervalsTime", &A::attackInIntervalsTime)
+        .field("playAttackIdleAudios", &A::playAttackIdleAudios)
+        .field("attackIdleAudiosTime", &A::attackIdleAudiosTime)
+        .field("callOthers", &A::callOthers)
+        .field("callRadius", &A::callRadius)
+        .field("agentLayersToCall", &A::agentLayersToCall)
+        .field("callOthersTime", &A::callOthersTime)
+        .field("showCallRadius", &A::showCallRadius)
+        .field("receiveCallFromOthers", &A::receiveCallFromOthers)
+        .field("moveBackwards", &A::moveBackwards)
+        .field("moveBackwardsDistance", &A::moveBackwardsDistance)
+        .field("moveBackwardsSpeed", &A::moveBackwardsSpeed)
+        .field("moveBackwardsAnim", &A::moveBackwardsAnim)
+        .field("moveBackwardsAnimT", &A::moveBackwardsAnimT)
+        .field("turnToTarget", &A::turnToTarget)
+        .field("turnSensitivity", &A::turnSensitivity)
+        .field("useTurnAnims", &A::useTurnAnims)
+        .field("strafe", &A::strafe)
+        .field("strafeDirection", &A::strafeDirection)
+        .field("strafeSpeed", &A::strafeSpeed)
+        .field("strafeTime", &A::strafeTime)
+        .field("strafeWaitTime", &A::strafeWaitTime)
+        .field("leftStrafeAnim", &A::leftStrafeAnim)
+        .field("rightStrafeAnim", &A::rightStrafeAnim)
+        .field("strafeAnimT", &A::strafeAnimT)
+        .field("strafeLayersToAvoid", &A::strafeLayersToAvoid)
+        .field("onAttackRotate", &A::onAttackRotate)
+        .field("onAttackRotateSpeed", &A::onAttackRotateSpeed)
+        .field("timeToReturnAlert", &A::timeToReturnAlert)
+        .field("returningToAlertAnim", &A::returningToAlertAnim)
+        .field("returningToAlertAnimT", &A::returningToAlertAnimT);
+}
+
+// ---- Life cycle ----
+
+void AttackStateBehaviour::onFirstFrame() {
+    if (!ai) ai = object().getComponent<VigilAI>();
+    // The agent may not have run its own first frame yet: read the navigation agent directly.
+    if (const grit::NavAgent* agent = object().getComponent<grit::NavAgent>())
+        agentPriority = agent->priority;
+    validateMoveBackwardsDistance();
+    AIStateBehaviour::onFirstFrame();
+}
+
+void AttackStateBehaviour::validateMoveBackwardsDistance() {
+    // Backing off from beyond the kept distance would fight closing in every frame.
+    if (moveBackwardsDistance >= distanceFromEnemy)
+        moveBackwardsDistance = distanceFromEnemy - 0.5f;
+    if (!ai) return;
+    const float range = ai->vision.visionDuringAttackState.sightRange;
+    if (moveBackwardsDistance < range) return;
+    if (range - 3 > 0) {
+        moveBackwardsDistance = range - 3;
+        grit::log::warning(
+            "Move Backwards Distance can't be bigger or equal to Sight Range in Vision During "
+            "Attack State.");
+    } else {
+        moveBackwardsDistance = 0;
+        grit::log::warning(
+            "Move Backwards Distance can't be bigger or equal to Sight Range in Vision During "
+            "Attack State. Has been reset to 0.");
+    }
+}
+
+void AttackStateBehaviour::resetBehaviour() {
+    setAvoidancePriority(agentPriority);
+    previousEnemy = nullptr;
+    resetAttackIdleAudio();
+    // The search and the moves start afresh next time; a running strike and an interval keep
+    // going, so the slot is still freed on time.
+    returnedToAlert = false;
+    _timeToReturnAlert = 0;
+    targetChangedTag = false;
+    turningToTarget = false;
+    idle = false;
+    stopStrafing();
+    isStrafeWait = false;
+    _strafeWaitTimer = 0;
+    checkPathElapsed = checkPathFrames;
+}
+
+void AttackStateBehaviour::onFrame() {
+    VigilAI* vigil = ai.get();
+    if (!vigil) return;
+    attackTimer();
+    intervalTimer();
+    callForHelp();
+    if (!strafe) {
+        isStrafing = false;
+        isStrafeWait = false;
+    }
+
+    if (SceneObject* t = vigil->enemyToAttack.get()) {
+        if (turningToTarget) {
+            holdPosition();
+            return;
+        }
+        engage(*t);
+        if (!strafe) return;
+        if (isStrafing && idle) {
+            strafeMove(*t, strafeDir);
+        } else if (isStrafing) {
+            stopStrafing();
+        } else {
+            strafeWait();
+        }
+        return;
+    }
+
+    stopStrafing();
+    if (startAttackTimer) return;
+    if (turningToTarget) {
+        holdPosition();
+    } else if (!grit::samePoint(vigil->checkEnemyPosition, Vec3::zero())) {
+        goToLocation(vigil->checkEnemyPosition);
+    } else if (targetChangedTag) {
+        noTarget();
+    } else {
+        goToLocation(vigil->enemyColPoint);
+    }
+}
+
+// ---- Timers and the call for help ----
+
+void AttackStateBehaviour::attackTimer() {
+    VigilAI& vigil = *ai;
+    if (!vigil.isAttacking) {
+        startAttackTimer = false;
+        _attackDuration = 0;
+        setAvoidancePriority(agentPriority);
+        return;
+    }
+    if (!startAttackTimer) {
+        setAvoidancePriority(agentPriority);
+        return;
+    }
+    // Others give way to the one striking.
+    setAvoidancePriority(0);
+    _attackDuration += engine().time().deltaTime;
+    vigil.RotateTo(onAttackRotate ? vigil.enemyColPoint : targetPosOnAttack, onAttackRotateSpeed);
+    if (_attackDuration >= attackDuration) {
+        startAttackTimer = false;
+        vigil.isAttacking = false;
+    }
+}
+
+void AttackStateBehaviour::intervalTimer() {
+    if (!startAttackInIntervals) return;
+    _intervalAttackTime += engine().time().deltaTime;
+    if (_intervalAttackTime < intervalAttackTime) return;
+    _intervalAttackTime = 0;
+    startAttackInIntervals = false;
+    ai->Attack();
+}
+
+void AttackStateBehaviour::callForHelp() {
+    VigilAI& vigil = *ai;
+    if (!callOthers || !vigil.enemyToAttack) return;
+    _callOthers += engine().time().deltaTime;
+    if (_callOthers < callOthersTime) return;
+    _callOthers = 0;
+    grit::PhysicsWorld* world = engine().system<grit::PhysicsWorld>();
+    if (!world || !(callRadius > 0)) return;
+    std::array<grit::Ref<grit::Collider>, 20> found{};
+    const int n =
+        world->overlapSphere(object().position(), callRadius,
+                             std::span<grit::Ref<grit::Collider>>(found), agentLayersToCall);
+    for (int i = 0; i < n; ++i) {
+        grit::Collider* c = found[static_cast<size_t>(i)].get();
+        if (!c) continue;
+        VigilAI* other = c->object().getComponent<VigilAI>();
+        if (!other || other == &vigil) continue;
+        const AIStateBehaviour* a = other->attackStateBehaviour.get();
+        const AIStateBehaviour* s = other->coverShooterBehaviour.get();
+        if (!(a && a->receivesCalls()) && !(s && s->receivesCalls())) continue;
+        // One with a target of its own, or a fresher sighting, knows better.
+        if (other->enemyToAttack || other->captureEnemyTimeStamp > vigil.captureEnemyTimeStamp)
+            continue;
+        other->checkEnemyPosition = vigil.enemyColPoint;
+        other->TurnToAttackState();
+    }
+}
+
+// ---- With a target ----
+
+void AttackStateBehaviour::engage(SceneObject& t) {
+    VigilAI& vigil = *ai;
+    _timeToReturnAlert = 0;
+    if (!hostile(vigil, t.tag())) {
+        // Given up once vision drops it.
+        targetChangedTag = true;
+        return;
+    }
+    targetChangedTag = false;
+    returnedToAlert = false;
+
+    if (attackInIntervals && !startAttackInIntervals && !vigil.isAttacking) {
+        enemyManager = &VigilAIEnemyManager::For(t);
+        previousEnemy = &t;
+        intervalAttackTime = drawIn(engine().random(), attackInIntervalsTime);
+        _intervalAttackTime = 0;
+        startAttackInIntervals = true;
+    } else if (previousEnemy.get() != &t) {
+        VigilAIEnemyManager& m = VigilAIEnemyManager::For(t);
+        m.AddEnemy(vigil);
+        enemyManager = &m;
+        previousEnemy = &t;
+    }
+
+    const float d2 = vigil.distanceToEnemySqrMag;
+    if (VigilAIEnemyManager* m = enemyManager.get(); m && !m->callEnemies)
+        vigil.isAttacking = false;
+    float nearDist = 0, backDist = 0;
+    if (vigil.isAttacking) {
+        nearDist = attackDistance;
+    } else {
+        nearDist = targetReachable ? distanceFromEnemy + (isStrafing ? 1.0f : 0.0f)
+                                   : vigil.distanceToEnemy;
+        backDist = moveBackwards ? moveBackwardsDistance : 0;
+    }
+    const float near2 = nearDist * nearDist;
+
+    if (++checkPathElapsed >= checkPathFrames) {
+        checkPathElapsed = 0;
+        targetReachable = vigil.IsPathReachable(t.position());
+    }
+
+    if (targetReachable) {
+        if (d2 + 0.3f <= backDist * backDist) {
+            backAway(t);
+        } else if (d2 <= near2) {
+            if (vigil.isAttacking)
+                strike(t);
+            else
+                holdPosition();
+        } else if (vigil.isAttacking || !idle || d2 - near2 > nearDist + 2) {
+            closeIn(t.position());
+        } else {
+            holdPosition();
+        }
+        return;
+    }
+    if (startAttackTimer) return;
+    if (d2 > near2) {
+        vigil.isAttacking = false;
+        holdPosition();
+    } else if (vigil.isAttacking) {
+        strike(t);
+    } else {
+        holdPosition();
+    }
+}
+
+void AttackStateBehaviour::closeIn(Vec3 p) {
+    if (startAttackTimer) return;
+    ai->MoveTo(p, moveSpeed, turnSpeed, moveAnim, idleMoveT, "front", 0);
+    idle = false;
+    isStrafing = false;
+}
+
+void AttackStateBehaviour::holdPosition() {
+    VigilAI& vigil = *ai;
+    idle = true;
+    attackIdleAudio();
+    if (turnToTarget) {
+        const Vec3 self = object().position();
+        const Vec3 p{vigil.enemyColPoint.x, self.y, vigil.enemyColPoint.z};
+        if (turningToTarget) {
+            const Waypoints& w = vigil.waypoints;
+            if (!vigil.TurnTo(p, w.leftTurnAnimAlert, w.rightTurnAnimAlert, w.turningAnimT, 7))
+                return;
+            turningToTarget = false;
+        }
+        if (grit::dot(directionOrZero(p - self), object().forward()) <= turnSensitivity) {
+            turningToTarget = true;
+            return;
+        }
+    }
+    if (strafe)
+        triggerStrafe();
+    else
+        vigil.animManager.Play(idleAnim, idleMoveT, false);
+}
+
+bool AttackStateBehaviour::castPastSelf(Vec3 origin, Vec3 dir, float length, uint32_t mask,
+                                        SceneObject*& hitObject) const {
+    hitObject = nullptr;
+    grit::PhysicsWorld* world = engine().system<grit::PhysicsWorld>();
+    if (!world || dir.lengthSquared() < 1e-10f) return false;
+    std::array<grit::RaycastHit, 8> hits{};
+    const int n = world->raycastAll(origin, dir, length, std::span<grit::RaycastHit>(hits), mask);
+    for (int i = 0; i < n; ++i) {
+        SceneObject* h = hits[static_cast<size_t>(i)].object.get();
+        if (!h || h == &object() || h->isChildOf(object())) continue;
+        hitObject = h;
+        return true;
+    }
+    return false;
+}
+
+void AttackStateBehaviour::strike(SceneObject& t) {
+    VigilAI& vigil = *ai;
+    if (attacks.empty()) {
+        vigil.isAttacking = false;
+        return;
+    }
+    if (startAttackTimer) return;
+
+    const Vec3 centre = object().position() + vigil.centerPosition;
+    SceneObject* blocker = nullptr;
+    if (castPastSelf(centre, directionOrZero(vigil.enemyColPoint - centre), 1e30f,
+                     layersCheckOnAttacking | vigil.vision.hostileAndAlertLayers, blocker) &&
+        !related(*blocker, t)) {
+        holdPosition();
+        return;
+    }
+
+    const Attacks& a =
+        attacks[static_cast<size_t>(engine().random().range(0, static_cast<int>(attacks.size())))];
+    vigil.animManager.Play(a.attackAnim, a.animT, false);
+    attackDuration = a.attackDuration;
+    const bool useAudio = a.useAudio;
+    const int audioIndex = a.audioIndex;
+    // A receiver may edit this component's fields: nothing of `a` is read after the calls.
+    grit::runNamedCalls(attackEvent, object());
+    if (useAudio && !vigil.IsAudioScriptableEmpty())
+        vigil.PlayAudio(vigil.voices()->GetAudio(AudioScriptable::AudioType::Attacks, audioIndex));
+    targetPosOnAttack = t.position();
+    idle = false;
+    startAttackTimer = true;
+    _attackDuration = 0;
+}
+
+uint32_t AttackStateBehaviour::alertObstacleMask() {
+    // The agent fills its references in its own first frame, maybe after ours: look again
+    // until it has.
+    if (!alertStateBehaviour && ai) alertStateBehaviour = ai->alertStateBehaviour;
+    const AIStateBehaviour* alert = alertStateBehaviour.get();
+    return alert ? alert->obstacleMask() : 0u;
+}
+
+void AttackStateBehaviour::backAway(SceneObject& t) {
+    VigilAI& vigil = *ai;
+    const grit::NavAgent* agent = vigil.navmeshAgent.get();
+    const float height = agent ? agent->height : 2.0f;
+    const float radius = vigil.agentRadius();
+    const Vec3 self = object().position();
+    const Vec3 back = object().forward() * -1.0f;
+    const Vec3 centre = self + vigil.centerPosition;
+    const Vec3 backPoint = vigil.ValidateYPoint(self + back * (height - 0.25f));
+    const uint32_t mask = vigil.vision.layersToDetect | alertObstacleMask() | agentLayersToCall;
+
+    SceneObject* hit = nullptr;
+    if (castPastSelf(centre, back, 2 * radius + 0.3f, mask, hit)) {
+        holdPosition();
+        return;
+    }
+    const Vec3 tested{backPoint.x, self.y, backPoint.z + 0.5f};
+    if (!vigil.IsPointOnNavMesh(tested, 0.3f) || !vigil.IsPathReachable(tested)) {
+        holdPosition();
+        return;
+    }
+    if (isStrafing) {
+        const Vec3 further{tested.x, tested.y, tested.z + moveBackwardsDistance * 0.5f};
+        if (castPastSelf(centre, back, moveBackwardsDistance / 1.5f + radius, mask, hit) ||
+            !vigil.IsPathReachable(further)) {
+            holdPosition();
+            return;
+        }
+    }
+    vigil.RotateTo(t.position(), turnSpeed);
+    vigil.MoveTo(tested, moveBackwardsSpeed, 0, moveBackwardsAnim, moveBackwardsAnimT, "backwards",
+                 0);
+    idle = false;
+    isStrafing = false;
+    isStrafeWait = false;
+}
+
+// ---- Strafing ----
+
+void AttackStateBehaviour::triggerStrafe() {
+    if (isStrafeWait || isStrafing) return;
+    grit::Random& random = engine().random();
+    switch (strafeDirection) {
+        case StrafeDirection::Left:
+            strafeDir = 0;
+            break;
+        case StrafeDirection::Right:
+            strafeDir = 1;
+            break;
+        case StrafeDirection::LeftAndRight:
+            strafeDir = random.range(0, 2);
+            break;
+    }
+    _strafeTime = strafeTime.x == -1 && strafeTime.y == -1 ? std::numeric_limits<float>::infinity()
+                                                           : drawIn(random, strafeTime);
+    _strafeWaitTime = drawIn(random, strafeWaitTime);
+    _strafeWaitTimer = 0;
+    isStrafeWait = true;
+}
+
+void AttackStateBehaviour::strafeWait() {
+    if (!idle) {
+        isStrafeWait = false;
+        _strafeWaitTimer = 0;
+    }
+    if (!isStrafeWait) return;
+    ai->animManager.Play(idleAnim, idleMoveT, false);
+    _strafeWaitTimer += engine().time().deltaTime;
+    if (_strafeWaitTimer < _strafeWaitTime) return;
+    _strafeWaitTimer = 0;
+    isStrafeWait = false;
+    isStrafing = true;
+    strafeCheckPathElapsed = 0;
+}
+
+void AttackStateBehaviour::strafeMove(SceneObject& t, int side) {
+    VigilAI& vigil = *ai;
+    const grit::NavAgent* agent = vigil.navmeshAgent.get();
+    const float height = agent ? agent->height : 2.0f;
+    const float radius = vigil.agentRadius();
+    const bool right = side == 1;
+    const Vec3 A = object().position();
+    const Vec3 T = t.position();
+    const Vec3 R = object().right();
+    const float D = vigil.distanceToEnemy;
+    const Vec3 c = right ? grit::cross(A - T, Vec3::up()) : grit::cross(T - A, Vec3::up());
+    const Vec3 shift = R * (right ? -(D - 1) : (D - 1));
+    const Vec3 sidePoint = vigil.ValidateYPoint(A + Vec3{c.x, 0, c.z + 0.5f} + shift);
+    const Vec3 S = right ? R : R * -1.0f;
+    const Vec3 centre = A + vigil.centerPosition;
+    const uint32_t mask = strafeLayersToAvoid | vigil.vision.hostileAndAlertLayers;
+    auto blocks = [&](const SceneObject* h) {
+        return h && h != &t && !h->isChildOf(t) && h != &object() && !h->isChildOf(object());
+    };
+
+    bool blocked = false;
+    if (++strafeCheckPathElapsed >= 5) {
+        strafeCheckPathElapsed = 0;
+        const Vec3 ahead = vigil.ValidateYPoint(centre + S * (2 * radius + height));
+        blocked = !vigil.IsPointOnNavMesh(ahead, 0.3f) || !vigil.IsPathReachable(ahead);
+    }
+    if (!blocked) {
+        if (grit::PhysicsWorld* world = engine().system<grit::PhysicsWorld>()) {
+            grit::RaycastHit hit;
+            if (world->sphereCast(centre, 0.3f, S, 2 * radius + height * 0.5f, hit, mask))
+                blocked = blocks(hit.object.get());
+        }
+    }
+    if (!blocked) {
+        const Vec3 eye =
+            object().transformPoint(vigil.centerPosition + Vec3{right ? 1.0f : -1.0f, 0, 0});
+        SceneObject* h = nullptr;
+        if (castPastSelf(eye, directionOrZero(vigil.enemyColPoint - eye), 1e30f, mask, h))
+            blocked = blocks(h);
+    }
+
+    if (blocked) {
+        if (strafeDirection == StrafeDirection::LeftAndRight) {
+            strafeDir = 1 - strafeDir;
+            vigil.animManager.Play(idleAnim, idleMoveT, false);
+        } else {
+            stopStrafing();
+        }
+        return;
+    }
+    isStrafing = true;
+    vigil.RotateTo(T, 20);
+    vigil.MoveTo(sidePoint, strafeSpeed, 0, right ? rightStrafeAnim : leftStrafeAnim, strafeAnimT,
+                 right ? "right" : "left", 0);
+    _strafingTimer += engine().time().deltaTime;
+    if (_strafingTimer >= _strafeTime) stopStrafing();
+}
+
+void AttackStateBehaviour::stopStrafing() {
+    isStrafing = false;
+    _strafingTimer = 0;
+}
+
+// ---- Without a target ----
+
+void AttackStateBehaviour::goToLocation(Vec3 p) {
+    if (ai->MoveTo(p, moveSpeed, turnSpeed, moveAnim, idleMoveT, "front", 0)) {
+        noTarget();
+        return;
+    }
+    idle = false;
+}
+
+void AttackStateBehaviour::noTarget() {
+    VigilAI& vigil = *ai;
+    if (!returnedToAlert) vigil.SetState(State::returningToAlert);
+    turningToTarget = false;
+    returnedToAlert = true;
+    vigil.animManager.Play(returningToAlertAnim.empty() ? idleAnim : returningToAlertAnim,
+                           returningToAlertAnimT, false);
+    idle = true;
+    if (VigilAIEnemyManager* m = enemyManager.get()) {
+        previousEnemy = nullptr;
+        m->RemoveEnemy(vigil);
+        // Out of the list the coordinator no longer sees the flag: a slot kept here would come
+        // back with the agent as a second attacker.
+        vigil.isAttacking = false;
+    }
+    _timeToReturnAlert += engine().time().deltaTime;
+    if (_timeToReturnAlert >= timeToReturnAlert) {
+        _timeToReturnAlert = 0;
+        vigil.SetState(State::alert);
+    }
+}
+
+// ---- Attack-idle voice ----
+
+void AttackStateBehaviour::attackIdleAudio() {
+    VigilAI& vigil = *ai;
+    if (!playAttackIdleAudios || !vigil.voices()) return;
+    if (attackIdlePlayed) {
+        const grit::AudioSource* src = vigil.agentAudio.get();
+        if (!src || !src->isPlaying()) resetAttackIdleAudio();
+        return;
+    }
+    if (attackIdleInterval < 0)
+        attackIdleInterval = drawIn(engine().random(), attackIdleAudiosTime);
+    attackIdleTimer += engine().time().deltaTime;
+    if (attackIdleTimer < attackIdleInterval) return;
+    if (vigil.PlayAudio(
+            vigil.voices()->GetAudio(AudioScriptable::AudioType::AttackIdle, engine().random())))
+        attackIdlePlayed = true;
+    else
+        resetAttackIdleAudio();
+}
+
+void AttackStateBehaviour::resetAttackIdleAudio() {
+    attackIdleTimer = 0;
+    attackIdleInterval = -1;
+    attackIdlePlayed = false;
+}
+
+void AttackStateBehaviour::setAvoidancePriority(int p) {
+    if (!ai) return;
+    if (grit::NavAgent* agent = ai->navmeshAgent.get()) agent->priority = p;
+}
+
+}  // namespace game
