@@ -136,14 +136,15 @@ int main(int argc, char** argv) {
                                                            : renderer->screenshotError().c_str());
         status = 1;
     }
-    if (!options->printObject.empty()) {
-        if (const grit::SceneObject* o = engine.findByName(options->printObject, true)) {
+    for (const std::string& name : options->printObjects) {
+        if (const grit::SceneObject* o = engine.findByName(name, true)) {
             const grit::Vec3 p = o->position();
-            std::printf("gritline: object \"%s\" at %.3f %.3f %.3f\n", o->name().c_str(), p.x, p.y,
-                        p.z);
+            std::printf("gritline: object \"%s\" at %.3f %.3f %.3f heading %.1f active %d\n",
+                        o->name().c_str(), p.x, p.y, p.z, o->rotation().eulerAngles().y,
+                        o->activeInHierarchy() ? 1 : 0);
         } else {
             std::fprintf(stderr, "gritline: no object \"%s\" at the end of the run\n",
-                         options->printObject.c_str());
+                         name.c_str());
             status = 1;
         }
     }

@@ -30,6 +30,7 @@ const char* usageText() {
            "  --record FILE      record every frame's input and frame time\n"
            "  --replay FILE      play a recording back with its frame times\n"
            "  --print-object NAME  print where the named object is when the run ends\n"
+           "                       (repeatable; with its heading and whether it is active)\n"
            "  --fps N            cap the frame rate at N (v-sync stays on)\n"
            "  --headless-fallback  run headless when no window or GL context can be made\n"
            "  --mobile           phone behaviour: touch HUD, pause without focus\n"
@@ -63,10 +64,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                    arg == "--win-after") {
             const char* v = value(argv[i]);
             if (!v) return std::nullopt;
-            bool ok = arg == "--frames"  ? parseNumber(v, o.frames) && o.frames >= 0
-                      : arg == "--seed"  ? parseNumber(v, o.seed)
-                      : arg == "--level" ? parseNumber(v, o.level) && o.level >= 0
-                                         : parseNumber(v, o.winAfterSeconds) && o.winAfterSeconds > 0;
+            bool ok = arg == "--frames" ? parseNumber(v, o.frames) && o.frames >= 0
+                      : arg == "--seed" ? parseNumber(v, o.seed)
+                      : arg == "--level"
+                          ? parseNumber(v, o.level) && o.level >= 0
+                          : parseNumber(v, o.winAfterSeconds) && o.winAfterSeconds > 0;
             if (!ok) {
                 error = std::string(arg) + " needs a non-negative whole number, not '" + v + "'";
                 return std::nullopt;
@@ -95,7 +97,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         } else if (arg == "--print-object") {
             const char* v = value("--print-object");
             if (!v) return std::nullopt;
-            o.printObject = v;
+            o.printObjects.emplace_back(v);
         } else if (arg == "--data-dir") {
             const char* v = value("--data-dir");
             if (!v) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -25,8 +26,8 @@ struct Options {
     /// Input recording to write, or to play back.
     std::string record;
     std::string replay;
-    /// Object whose final position is printed at exit (end-to-end checks).
-    std::string printObject;
+    /// Objects whose place is printed when the run ends (the flag may be repeated).
+    std::vector<std::string> printObjects;
     /// Frame-rate cap on top of v-sync (0: none).
     int fps = 0;
     /// Without a usable window or GL context, run headless instead of failing.
