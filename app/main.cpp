@@ -139,9 +139,10 @@ int main(int argc, char** argv) {
     for (const std::string& name : options->printObjects) {
         if (const grit::SceneObject* o = engine.findByName(name, true)) {
             const grit::Vec3 p = o->position();
-            std::printf("gritline: object \"%s\" at %.3f %.3f %.3f heading %.1f active %d\n",
-                        o->name().c_str(), p.x, p.y, p.z, o->rotation().eulerAngles().y,
-                        o->activeInHierarchy() ? 1 : 0);
+            const grit::Vec3 e = o->rotation().eulerAngles();
+            std::printf(
+                "gritline: object \"%s\" at %.3f %.3f %.3f heading %.1f pitch %.1f active %d\n",
+                o->name().c_str(), p.x, p.y, p.z, e.y, e.x, o->activeInHierarchy() ? 1 : 0);
         } else {
             std::fprintf(stderr, "gritline: no object \"%s\" at the end of the run\n",
                          name.c_str());

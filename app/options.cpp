@@ -30,7 +30,7 @@ const char* usageText() {
            "  --record FILE      record every frame's input and frame time\n"
            "  --replay FILE      play a recording back with its frame times\n"
            "  --print-object NAME  print where the named object is when the run ends\n"
-           "                       (repeatable; with its heading and whether it is active)\n"
+           "                       (repeatable; with its heading, pitch and whether it is active)\n"
            "  --fps N            cap the frame rate at N (v-sync stays on)\n"
            "  --headless-fallback  run headless when no window or GL context can be made\n"
            "  --mobile           phone behaviour: touch HUD, pause without focus\n"
