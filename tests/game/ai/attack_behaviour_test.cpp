@@ -206,6 +206,43 @@ TEST_F(AttackBehaviour, AStrikeNeedsAClearLineAndAtLeastOneAttack) {
     }
 }
 
+TEST_F(AttackBehaviour, IntervalAttackersStrikeByThemselvesWithoutTheSlot) {
+    VigilAI& ai = fighter("Guard", {0, 0, 0});
+    AttackStateBehaviour& b = behaviour(ai);
+    b.attackInIntervals = true;
+    b.attackInIntervalsTime = {0.5f, 0.5f};
+    target("Player", {0, 0, 3});
+    engage(ai);
+    ASSERT_NE(b.coordinator(), nullptr);
+    seconds(1.5);
+    EXPECT_EQ(strikes(ai), 1) << "after the first interval";
+    EXPECT_FALSE(b.coordinator()->IsScheduled(ai));
+    seconds(2.5);
+    EXPECT_EQ(strikes(ai), 2) << "a new interval after the strike";
+}
+
+TEST_F(AttackBehaviour, HoldingPositionItTurnsInPlaceToATargetBehindOnlyWhenAsked) {
+    for (bool turn : {true, false}) {
+        SCOPED_TRACE(turn ? "turns" : "stays facing ahead");
+        VigilAI& ai = fighter("Guard", {0, 0, 0});
+        behaviour(ai).turnToTarget = turn;
+        grit::SceneObject& player = target("Player", {0, 0, 4});
+        engage(ai);
+        player.setPosition({0, 0, -4});
+        seconds(1.5);
+        const float facing = grit::dot(ai.object().forward(), Vec3{0, 0, -1});
+        if (turn)
+            EXPECT_GT(facing, 0.97f);
+        else
+            EXPECT_LT(facing, -0.99f);
+        const Vec3 at = ai.object().position();
+        EXPECT_LT(std::hypot(at.x, at.z), 1e-3f) << "in place";
+        engine.destroy(player);
+        engine.destroy(ai.object());
+        step();
+    }
+}
+
 // ---- Strafing ----
 
 TEST_F(AttackBehaviour, AnEndlessStrafeGoesOnUntilBlockedAndATimedOneStops) {
