@@ -11,6 +11,7 @@
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
 #include "game/ai/attack_slots.h"
+#include "game/ai/behaviours/alert_state_behaviour.h"
 #include "game/ai/behaviours/attack_state_behaviour.h"
 #include "tests/game/ai/ai_fixture.h"
 
@@ -325,23 +326,33 @@ TEST_F(AttackBehaviour, ABlockedStrafeStopsOrSwitchesSides) {
 // ---- Backing away ----
 
 TEST_F(AttackBehaviour, TooCloseItBacksAwayUnlessSomethingIsBehindIt) {
+    enum Wall { None, OnSightLayers, OnAlertObstacleLayers, OnNeither };
     struct Case {
         const char* name;
         bool moveBackwards;
-        bool wallBehind;
+        Wall wall;
         bool backs;
-    } cases[] = {{"backs away", true, false, true},
-                 {"wall behind: holds", true, true, false},
-                 {"option off: holds", false, false, false}};
-    float x = -15;
+    } cases[] = {
+        {"backs away", true, None, true},
+        {"wall behind: holds", true, OnSightLayers, false},
+        {"the alert behaviour's obstacle behind: holds", true, OnAlertObstacleLayers, false},
+        {"a wall on no avoided layer is not looked for", true, OnNeither, true},
+        {"option off: holds", false, None, false}};
+    float x = -14;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VigilAI& ai = fighter("Guard", {x, 0, 0});
+        if (c.wall != OnSightLayers) ai.vision.layersToDetect = 1u << kTerrainLayer;
+        if (c.wall == OnAlertObstacleLayers) {
+            auto& alert = ai.object().addComponent<AlertStateBehaviour>();
+            alert.obstacleLayers = 1u << kWallsLayer;
+            ai.alertStateBehaviour = &alert;
+        }
         grit::SceneObject& player = target("Player", {x, 0, 1.5f});
         AttackStateBehaviour& b = behaviour(ai);
         b.moveBackwards = c.moveBackwards;
         b.moveBackwardsDistance = 3;
-        grit::SceneObject* w = c.wallBehind ? &wall({x, 1.5f, -0.7f}, {2, 3, 0.2f}) : nullptr;
+        grit::SceneObject* w = c.wall != None ? &wall({x, 1.5f, -0.7f}, {2, 3, 0.2f}) : nullptr;
         engage(ai);
         seconds(1);
         const float d = flatDistance(ai.object(), player);
@@ -355,7 +366,7 @@ TEST_F(AttackBehaviour, TooCloseItBacksAwayUnlessSomethingIsBehindIt) {
         engine.destroy(ai.object());
         if (w) engine.destroy(*w);
         step();
-        x += 10;
+        x += 7;
     }
 }
 
