@@ -243,33 +243,41 @@ class LateHitter : public grit::Component {
 };
 
 TEST_F(PatrolScene, PendingReturnToNormalNeverOverridesALaterHit) {
-    for (bool sameFrame : {false, true}) {
-        SCOPED_TRACE(sameFrame ? "hit in the frame the return ends" : "hit during the return");
+    const struct {
+        const char* name;
+        bool sameFrame;     // the hit lands in the frame the return ends
+        float hitDuration;  // short: back on alert before the old return would have ended
+        State at3s;
+    } cases[] = {
+        {"hit during the return, long hit", false, 10, State::hit},
+        {"hit during the return, back on alert", false, 0.2f, State::alert},
+        {"hit in the frame the return ends", true, 10, State::hit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         VigilAI& ai = guard("Alert", {0, 0, 0}, 0, true);
         auto& alert = behaviour<AlertStateBehaviour>(ai);
         alert.returnToNormal = true;
         alert.timeToReturnNormal = 1;
         alert.returningDuration = 1;
-        behaviour<HitStateBehaviour>(ai).hitDuration = 10;
+        behaviour<HitStateBehaviour>(ai).hitDuration = c.hitDuration;
         LateHitter* hitter = nullptr;
-        if (sameFrame) {
+        if (c.sameFrame) {
             hitter = &engine.createObject("Hitter").addComponent<LateHitter>();
             hitter->target = &ai;
             hitter->returnSeconds = 1;
         }
         step();
-        seconds(1.5);
-        if (!sameFrame) {
+        seconds(1.5);  // the return started at about 1 s
+        if (!c.sameFrame) {
             ASSERT_TRUE(alert.returning());
             ai.Hit(nullptr);
         }
-        seconds(1.5);  // well past the end of the return
+        seconds(1.5);  // past the end of the interrupted return
         if (hitter) {
             EXPECT_TRUE(hitter->fired);
         }
-        EXPECT_EQ(ai.state, State::hit);
-        EXPECT_TRUE(behaviour<HitStateBehaviour>(ai).enabled());
-        EXPECT_FALSE(alert.returning());
+        EXPECT_EQ(ai.state, c.at3s);
         engine.destroy(ai.object());
         if (hitter) engine.destroy(hitter->object());
         step();
