@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText(), stdout);
         return 0;
     }
+    if (options->verbose) grit::log::setConsoleLevel(grit::LogLevel::Debug);
 
     // The window (and GL context) first: the renderer needs it, and a failure is one clear line.
     std::shared_ptr<grit::Window> window;

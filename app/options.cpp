@@ -29,6 +29,7 @@ const char* usageText() {
            "  --screenshot FILE  write a PNG of the last frame (with --frames N)\n"
            "  --record FILE      record every frame's input and frame time\n"
            "  --replay FILE      play a recording back with its frame times\n"
+           "  --verbose            also print the debug log\n"
            "  --print-object NAME  print where the named object is when the run ends\n"
            "                       (repeatable; with its heading, pitch and whether it is active)\n"
            "  --fps N            cap the frame rate at N (v-sync stays on)\n"
@@ -73,6 +74,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = std::string(arg) + " needs a non-negative whole number, not '" + v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--offscreen") {
             o.offscreen = true;
         } else if (arg == "--headless-fallback") {

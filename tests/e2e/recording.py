@@ -43,9 +43,10 @@ def key(kind, name):
     return "e %s %d 0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 -" % (kind, KEYS[name])
 
 
-def mouse_button(kind):
-    return "e %s 0 0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 -" % kind
+def mouse_button(kind, button=0):
+    """A mouse button event; button 0 is the left one, 1 the right one."""
+    return "e %s %d 0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 -" % (kind, button)
 
 
-def mouse_move(dx):
-    return "e mousemove 0 0 0x0p+0 0x0p+0 %s 0x0p+0 0x0p+0 -" % float(dx).hex()
+def mouse_move(dx, dy=0.0):
+    return "e mousemove 0 0 0x0p+0 0x0p+0 %s %s 0x0p+0 -" % (float(dx).hex(), float(dy).hex())

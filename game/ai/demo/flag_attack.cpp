@@ -1,7 +1,10 @@
 #include "game/ai/demo/flag_attack.h"
 
+#include <string>
 #include "engine/anim/animator.h"
+
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "game/player/third_person_controller.h"
 
 namespace game {
@@ -14,6 +17,8 @@ void FlagAttack::Attacking() {
     attacking = true;
     if (ThirdPersonController* p = player.get()) {
         p->Health -= kDamage;
+        grit::log::debug("Blow on the player from \"" + object().name() + "\": health " +
+                         std::to_string(p->Health));
         setDamaged(true);
     }
 }
