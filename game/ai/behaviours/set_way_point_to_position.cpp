@@ -1,5 +1,6 @@
 #include "game/ai/behaviours/set_way_point_to_position.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "game/ai/vigil_ai.h"
 

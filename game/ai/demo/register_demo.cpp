@@ -1,5 +1,6 @@
 #include "game/ai/demo/register_demo.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 #include "game/ai/demo/death_demo_script.h"
 #include "game/ai/demo/flag_attack.h"
