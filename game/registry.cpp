@@ -8,6 +8,7 @@
 #include "game/combat/register_damage.h"
 #include "game/economy/register_economy.h"
 #include "game/flow/register_flow.h"
+#include "game/hud/register_hud.h"
 #include "game/level/register_level.h"
 #include "game/player/register_player.h"
 #include "game/player/register_weapons.h"
@@ -24,6 +25,7 @@ void registerGameTypes(grit::TypeRegistry& types) {
     types.add<VigilAIEnemyManager>("VigilAIEnemyManager");
     registerDamageTypes(types);
     registerLevelTypes(types);
+    registerHudTypes(types);
     // The melee agent package the damage receivers drive.
     grit::registerServiceTypes(types);
 }

@@ -17,6 +17,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
+#include "engine/ui/register.h"
 #include "game/common/time_scale.h"
 #include "game/player/camera/cam_pivot_controller.h"
 #include "game/player/input/orra_input_system.h"
@@ -40,6 +41,7 @@ class PlayerScene : public ::testing::Test {
     void SetUp() override {
         input = &engine.addSystem(std::make_unique<grit::input::InputSystem>());
         grit::render::registerRenderTypes(engine.types());
+        grit::registerUiTypes(engine.types());  // the shipped scenes carry the HUD's canvas
         registerGameTypes(engine.types());
         content = &grit::installContent(engine);
         grit::PhysicsSettings settings;

@@ -1,0 +1,101 @@
+// The shooting range drawn offscreen in the middle of a rifle burst: the muzzle flash at the gun
+// and the opened crosshair at the centre, against a golden image (GRITLINE_UPDATE_GOLDEN=1
+// rewrites it after a deliberate change; a mismatch leaves the frame beside the test binary).
+#include "engine/platform/window.h"
+#include "engine/render/render_system.h"
+#include "engine/render/shader.h"
+#include "game/hud/crosshair.h"
+#include "game/player/third_person_controller.h"
+#include "tests/game/scenes/scene_fixture.h"
+#include "tests/support/image_compare.h"
+
+namespace game::test {
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+
+/// The square of `size` pixels around the picture's centre.
+grit::render::Image centre(const grit::render::Image& img, int size) {
+    grit::render::Image out;
+    out.width = out.height = size;
+    const int x0 = (img.width - size) / 2, y0 = (img.height - size) / 2;
+    for (int y = 0; y < size; ++y) {
+        const uint8_t* row = img.at(x0, y0 + y);
+        out.pixels.insert(out.pixels.end(), row, row + size * 4);
+    }
+    return out;
+}
+
+class HudScreenshot : public SceneTest {
+  protected:
+    static void SetUpTestSuite() {
+        grit::WindowOptions o;
+        o.offscreen = true;
+        o.width = kWidth;
+        o.height = kHeight;
+        std::string error;
+        window_ = grit::Window::create(o, error);
+        if (window_)
+            grit::render::detectGlKind();
+        else
+            error_ = error;
+    }
+    static void TearDownTestSuite() { window_.reset(); }
+
+    void SetUp() override {
+        if (!window_) GTEST_SKIP() << "no offscreen GL here: " << error_;
+        SceneTest::SetUp();
+        auto rs = std::make_unique<grit::render::RenderSystem>();
+        ASSERT_TRUE(rs->ok());
+        rs->setTargetSize(kWidth, kHeight);
+        rs->setShadowMapSize(1024);
+        renderer = &engine.addSystem(std::move(rs));
+    }
+
+    grit::render::RenderSystem* renderer = nullptr;
+    static inline std::unique_ptr<grit::Window> window_;
+    static inline std::string error_;
+};
+
+TEST_F(HudScreenshot, ShootingRangeMidBurstShowsTheMuzzleFlashAndTheCrosshair) {
+    load("ShootingRange");
+    frames(8);
+    ThirdPersonController* player = engine.findFirst<ThirdPersonController>();
+    ASSERT_TRUE(player);
+    // From the punch wall to the firing line, facing down the range.
+    player->object().setPosition({0.5f, 0, 8.4f});
+    player->_NextWeapon();
+    player->_NextWeapon();  // the rifle
+    frames(40);
+    Weapon* rifle = player->WeaponInUse.get();
+    ASSERT_TRUE(rifle);
+    ASSERT_EQ(rifle->WeaponName, "Rifle");
+    for (int shot = 0; shot < 4; ++shot) {
+        rifle->Shot();
+        frames(6);
+    }
+    rifle->Shot();
+    frames(1);
+    const Crosshair* crosshair = engine.findFirst<Crosshair>();
+    ASSERT_TRUE(crosshair);
+    EXPECT_FLOAT_EQ(crosshair->opacity(), 1);
+    EXPECT_GT(crosshair->gap(), crosshair->RestGap * 2) << "the burst opened it";
+
+    grit::render::Image img;
+    renderer->capture(img);
+    EXPECT_TRUE(grit::test::hasDetail(img, 40));
+    EXPECT_TRUE(grit::test::matchesGolden(img, "hud_range_mid_burst"));
+    // The ticks are a small share of the whole frame: the middle is held to the golden on its
+    // own, so a crosshair that is missing or misplaced cannot hide in the overall tolerance.
+    grit::render::Image golden;
+    std::string error;
+    ASSERT_TRUE(grit::render::readPng(
+        std::string(GRITLINE_SOURCE_DIR) + "/tests/golden/hud_range_mid_burst.png", golden, error))
+        << error;
+    const auto diff = grit::test::compareImages(centre(img, 64), centre(golden, 64), {});
+    EXPECT_TRUE(diff.sameSize);
+    EXPECT_LE(diff.share, 0.01) << diff.differing << " pixels differ in the middle";
+}
+
+}  // namespace
+}  // namespace game::test
