@@ -1,6 +1,7 @@
 // The shooting range drawn offscreen in the middle of a rifle burst: the muzzle flash at the gun
-// and the opened crosshair at the centre, against a golden image (GRITLINE_UPDATE_GOLDEN=1
-// rewrites it after a deliberate change; a mismatch leaves the frame beside the test binary).
+// and the opened crosshair at the centre, against golden images on a desktop 16:9 screen and a
+// phone's 19.5:9 one (GRITLINE_UPDATE_GOLDEN=1 rewrites them after a deliberate change; a
+// mismatch leaves the frame beside the test binary).
 #include "engine/platform/window.h"
 #include "engine/render/render_system.h"
 #include "engine/render/shader.h"
@@ -11,8 +12,6 @@
 
 namespace game::test {
 namespace {
-
-constexpr int kWidth = 640, kHeight = 360;
 
 /// The square of `size` pixels around the picture's centre.
 grit::render::Image centre(const grit::render::Image& img, int size) {
@@ -26,6 +25,7 @@ grit::render::Image centre(const grit::render::Image& img, int size) {
     return out;
 }
 
+template <int kWidth, int kHeight>
 class HudScreenshot : public SceneTest {
   protected:
     static void SetUpTestSuite() {
@@ -52,49 +52,66 @@ class HudScreenshot : public SceneTest {
         renderer = &engine.addSystem(std::move(rs));
     }
 
+    /// The range from the firing line, one frame after the fifth shot of a rifle burst.
+    void burst() {
+        load("ShootingRange");
+        frames(8);
+        ThirdPersonController* player = engine.findFirst<ThirdPersonController>();
+        ASSERT_TRUE(player);
+        // From the punch wall to the firing line, facing down the range.
+        player->object().setPosition({0.5f, 0, 8.4f});
+        player->_NextWeapon();
+        player->_NextWeapon();  // the rifle
+        frames(40);
+        Weapon* rifle = player->WeaponInUse.get();
+        ASSERT_TRUE(rifle);
+        ASSERT_EQ(rifle->WeaponName, "Rifle");
+        for (int shot = 0; shot < 4; ++shot) {
+            rifle->Shot();
+            frames(6);
+        }
+        rifle->Shot();
+        frames(1);
+        const Crosshair* crosshair = engine.findFirst<Crosshair>();
+        ASSERT_TRUE(crosshair);
+        EXPECT_FLOAT_EQ(crosshair->opacity(), 1);
+        EXPECT_GT(crosshair->gap(), crosshair->RestGap * 2) << "the burst opened it";
+    }
+
+    /// The frame against the golden `name`, and its middle on its own: the ticks are a small
+    /// share of the whole frame, so a crosshair that is missing or misplaced cannot hide in the
+    /// overall tolerance.
+    void matches(const std::string& name) {
+        grit::render::Image img;
+        renderer->capture(img);
+        EXPECT_TRUE(grit::test::hasDetail(img, 40));
+        EXPECT_TRUE(grit::test::matchesGolden(img, name));
+        grit::render::Image golden;
+        std::string error;
+        ASSERT_TRUE(grit::render::readPng(
+            std::string(GRITLINE_SOURCE_DIR) + "/tests/golden/" + name + ".png", golden, error))
+            << error;
+        const auto diff = grit::test::compareImages(centre(img, 64), centre(golden, 64), {});
+        EXPECT_TRUE(diff.sameSize);
+        EXPECT_LE(diff.share, 0.01) << diff.differing << " pixels differ in the middle";
+    }
+
     grit::render::RenderSystem* renderer = nullptr;
     static inline std::unique_ptr<grit::Window> window_;
     static inline std::string error_;
 };
 
-TEST_F(HudScreenshot, ShootingRangeMidBurstShowsTheMuzzleFlashAndTheCrosshair) {
-    load("ShootingRange");
-    frames(8);
-    ThirdPersonController* player = engine.findFirst<ThirdPersonController>();
-    ASSERT_TRUE(player);
-    // From the punch wall to the firing line, facing down the range.
-    player->object().setPosition({0.5f, 0, 8.4f});
-    player->_NextWeapon();
-    player->_NextWeapon();  // the rifle
-    frames(40);
-    Weapon* rifle = player->WeaponInUse.get();
-    ASSERT_TRUE(rifle);
-    ASSERT_EQ(rifle->WeaponName, "Rifle");
-    for (int shot = 0; shot < 4; ++shot) {
-        rifle->Shot();
-        frames(6);
-    }
-    rifle->Shot();
-    frames(1);
-    const Crosshair* crosshair = engine.findFirst<Crosshair>();
-    ASSERT_TRUE(crosshair);
-    EXPECT_FLOAT_EQ(crosshair->opacity(), 1);
-    EXPECT_GT(crosshair->gap(), crosshair->RestGap * 2) << "the burst opened it";
+using DesktopHudShot = HudScreenshot<640, 360>;
+using PhoneHudShot = HudScreenshot<780, 360>;
 
-    grit::render::Image img;
-    renderer->capture(img);
-    EXPECT_TRUE(grit::test::hasDetail(img, 40));
-    EXPECT_TRUE(grit::test::matchesGolden(img, "hud_range_mid_burst"));
-    // The ticks are a small share of the whole frame: the middle is held to the golden on its
-    // own, so a crosshair that is missing or misplaced cannot hide in the overall tolerance.
-    grit::render::Image golden;
-    std::string error;
-    ASSERT_TRUE(grit::render::readPng(
-        std::string(GRITLINE_SOURCE_DIR) + "/tests/golden/hud_range_mid_burst.png", golden, error))
-        << error;
-    const auto diff = grit::test::compareImages(centre(img, 64), centre(golden, 64), {});
-    EXPECT_TRUE(diff.sameSize);
-    EXPECT_LE(diff.share, 0.01) << diff.differing << " pixels differ in the middle";
+TEST_F(DesktopHudShot, ShootingRangeMidBurstShowsTheMuzzleFlashAndTheCrosshair) {
+    burst();
+    matches("hud_range_mid_burst");
+}
+
+TEST_F(PhoneHudShot, ShootingRangeMidBurstShowsTheMuzzleFlashAndTheCrosshair) {
+    burst();
+    matches("hud_range_mid_burst_phone");
 }
 
 }  // namespace
