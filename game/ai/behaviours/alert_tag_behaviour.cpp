@@ -51,8 +51,12 @@ void AlertTagBehaviour::onFrame() {
     }
     if (playAudio && !audioPlayed) PlayAudio();
     if (callOtherAgents && !calledAgents) CallAgents();
-    if (checkLocation && !a->MoveTo(a->sawAlertTagPos, alert->moveSpeed, alert->turnSpeed,
-                                    alert->moveAnim, alert->animT, "front", 0))
+    // A spot the agent cannot reach is looked at from where it stands, rather than waited for
+    // for good.
+    if (checkLocation &&
+        !a->MoveTo(a->sawAlertTagPos, alert->moveSpeed, alert->turnSpeed, alert->moveAnim,
+                   alert->animT, "front", 0) &&
+        a->isPathReachable)
         return;
     a->animManager.Play(finishedAnim, animT, false);
     DurationTimer();

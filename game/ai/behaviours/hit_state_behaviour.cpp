@@ -1,5 +1,7 @@
 #include "game/ai/behaviours/hit_state_behaviour.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "game/ai/behaviours/behaviour_voice.h"
 #include "game/ai/vigil_ai.h"
@@ -24,7 +26,7 @@ void HitStateBehaviour::onFrame() {
         a->hitRegistered = false;
         if (_duration == 0) {
             a->animManager.Play(hitAnim, hitAnimT, true);
-        } else if (_gapTimer >= hitAnimGap) {
+        } else if (_gapTimer >= std::min(hitAnimGap, hitDuration)) {
             a->animManager.Play(hitAnim, hitAnimT, true);
             _gapTimer = 0;
         }

@@ -13,7 +13,8 @@ class HitStateBehaviour : public AIStateBehaviour {
     float hitAnimT = 0.2f;
     /// Seconds the state lasts after the last hit.
     float hitDuration = 0;
-    /// Minimum seconds between two restarts of the hit animation.
+    /// Minimum seconds between two restarts of the hit animation; never more than
+    /// `hitDuration`, which it is held to.
     float hitAnimGap = 0.3f;
     /// A hit gives up the attack slot.
     bool cancelAttackOnHit = false;

@@ -1,6 +1,7 @@
 #include "game/ai/behaviours/surprised_state_behaviour.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
 #include "game/ai/behaviours/behaviour_voice.h"
 #include "game/ai/vigil_ai.h"
 
@@ -19,7 +20,10 @@ void SurprisedStateBehaviour::onFrame() {
     if (!a) return;
     if (!turningDone) {
         const Waypoints& w = a->waypoints;
-        if (a->TurnTo(a->enemyPosOnSurprised, w.leftTurnAnimAlert, w.rightTurnAnimAlert,
+        // A target on the very spot gives no direction to face: nothing to turn to.
+        const grit::Vec3 to = a->enemyPosOnSurprised - a->object().position();
+        if (to.x * to.x + to.z * to.z < 1e-6f ||
+            a->TurnTo(a->enemyPosOnSurprised, w.leftTurnAnimAlert, w.rightTurnAnimAlert,
                       w.turningAnimT, kTurnSpeed))
             turningDone = true;
         return;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "engine/audio/audio_source.h"
+#include "game/ai/behaviours/set_way_point_to_position.h"
 #include "tests/game/ai/behaviour_fixture.h"
 
 namespace game::test {
@@ -282,6 +284,43 @@ TEST_F(PatrolScene, PendingReturnToNormalNeverOverridesALaterHit) {
         if (hitter) engine.destroy(hitter->object());
         step();
     }
+}
+
+TEST_F(PatrolScene, VoiceLinesComeAtTheDrawnIntervalAndAMissingVoiceSetIsReportedPerInterval) {
+    VigilAI& voiced = guard("Voiced", {-4, 0, 0}, 0, true);
+    voiced.audioScriptable = "ai/grunt_voice.json";
+    VigilAI& mute = guard("Mute", {4, 0, 0}, 0, true);
+    for (VigilAI* a : {&voiced, &mute}) {
+        auto& alert = behaviour<AlertStateBehaviour>(*a);
+        alert.playAudios = true;
+        alert.audioTime = {1, 1};
+    }
+    grit::LogCapture log;
+    step();
+    seconds(0.9);
+    EXPECT_FALSE(voiced.agentAudio->isPlaying());
+    seconds(0.2);
+    EXPECT_TRUE(voiced.agentAudio->isPlaying());
+    EXPECT_EQ(voiced.agentAudio->clip.path, "sounds/alarm.wav");
+    seconds(2.4);  // three intervals in all
+    int reports = 0;
+    for (const auto& e : log.entries())
+        reports += e.text.find("audio scriptable to play an audio") != std::string::npos;
+    EXPECT_EQ(reports, 3);
+}
+
+TEST_F(PatrolScene, FirstPatrolPointFollowsTheCharacter) {
+    VigilAI& ai = guard("Carried", {0, 0, 0});
+    route(ai, {{5, 0, 0}, {5, 0, 5}});
+    auto& follow = ai.object().addComponent<SetWayPointToPosition>();
+    VigilAI& empty = guard("NoRoute", {-5, 0, 0});
+    route(empty, {});
+    empty.object().addComponent<SetWayPointToPosition>();
+    seconds(1);
+    ASSERT_TRUE(follow.enabled());
+    EXPECT_LT(horizontal(ai.waypoints.waypoints[0], ai.object().position()), 1e-4f);
+    EXPECT_TRUE(empty.waypoints.waypoints.empty());
+    EXPECT_FLOAT_EQ(ai.waypoints.waypoints[1].x, 5);
 }
 
 }  // namespace

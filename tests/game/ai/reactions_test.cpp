@@ -23,6 +23,7 @@ TEST_F(ReactionScene, SurpriseTurnsToTheTargetFirstThenAttacksAfterItsDuration) 
         {"ahead", {0, 0, 5}, 0},
         {"right", {5, 0, 0}, 3},
         {"behind", {0.5f, 0, -5}, 5},
+        {"on the very spot", {0, 0, 0}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,7 +41,9 @@ TEST_F(ReactionScene, SurpriseTurnsToTheTargetFirstThenAttacksAfterItsDuration) 
             if (turnedAt < 0 && surprise.turned()) {
                 turnedAt = frame;
                 const Vec3 to = ai.enemyPosOnSurprised - ai.object().position();
-                EXPECT_GE(grit::dot(ai.object().forward(), to * (1 / to.length())), 0.97f);
+                if (to.length() > 0.01f) {
+                    EXPECT_GE(grit::dot(ai.object().forward(), to * (1 / to.length())), 0.97f);
+                }
             }
             if (turnedAt < 0) {
                 EXPECT_NE(ai.animManager.currentState, "Surprised") << frame;
@@ -198,7 +201,7 @@ TEST_F(ReactionScene, AlertTagCallReachesOnlyLiveAgentsInRangeThenGoesOnAlert) {
     EXPECT_EQ(dead.state, State::death);
 }
 
-TEST_F(ReactionScene, AlertTagWalksToTheObjectFirstAndNeedsTheAlertBehaviour) {
+TEST_F(ReactionScene, AlertTagWalksToTheObjectFirstUnlessUnreachableAndNeedsTheAlertBehaviour) {
     // Walking there first: the look-round starts on arrival.
     VigilAI& ai = guard("Checker", {0, 0, 0});
     auto& tag = ai.object().addComponent<AlertTagBehaviour>();
@@ -219,6 +222,14 @@ TEST_F(ReactionScene, AlertTagWalksToTheObjectFirstAndNeedsTheAlertBehaviour) {
     ASSERT_GE(arrivedAt, 0);
     ASSERT_GE(alertAt, 0);
     EXPECT_NEAR((alertAt - arrivedAt) * kDt, tag.finishedDuration, 3 * kDt);
+
+    // A spot off the navmesh is looked at from where the agent stands.
+    ai.sawAlertTagPos = {30, 0, 30};
+    ai.SetState(State::sawAlertTag);
+    const Vec3 stood = ai.object().position();
+    seconds(tag.finishedDuration + 4 * kDt);
+    EXPECT_EQ(ai.state, State::alert);
+    EXPECT_LT(horizontal(stood, ai.object().position()), 0.3f);
 
     // A character without the alert behaviour says so once and stays put.
     VigilAI& bare = agent("Bare", {-6, 0, 0});
