@@ -13,6 +13,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
+#include "engine/ui/register.h"
 #include "game/registry.h"
 
 namespace bench {
@@ -21,6 +22,7 @@ namespace bench {
 inline bool loadTrainingGround(grit::Engine& engine, benchmark::State& state) {
     engine.addSystem(std::make_unique<grit::input::InputSystem>());
     grit::render::registerRenderTypes(engine.types());
+    grit::registerUiTypes(engine.types());
     game::registerGameTypes(engine.types());
     grit::ContentLibrary& content = grit::installContent(engine);
     grit::PhysicsSettings settings;

@@ -89,6 +89,21 @@ void Body::setContinuousCollision(bool on) {
     propsChanged();
 }
 
+void Body::setCastMotion(bool on) {
+    if (castMotion_ == on) return;
+    castMotion_ = on;
+    propsChanged();
+}
+
+void Body::moveTo(Vec3 worldPosition) {
+    if (!finiteOrWarn(*this, worldPosition, "position")) return;
+    if (castMotion_ && !moveFromSet_) {
+        moveFrom_ = object().position();
+        moveFromSet_ = true;
+    }
+    object().setPosition(worldPosition);
+}
+
 void Body::setFreezePosition(bool x, bool y, bool z) {
     freezePosX_ = x, freezePosY_ = y, freezePosZ_ = z;
     propsChanged();

@@ -36,6 +36,17 @@ class Body : public Component {
     /// Swept collision for fast bodies.
     bool continuousCollision() const { return continuous_; }
     void setContinuousCollision(bool on);
+    /// A cast-moved body (projectiles) is not simulated: each step the world traces a ray along
+    /// its path (its velocity under gravity and drag, plus moves made with moveTo), reaching its
+    /// bounding radius ahead. It stops at the first solid collider met and reports it as a
+    /// collision (the next step it goes on through that one), and reports the triggers it
+    /// crosses on the way; it pushes nothing, queries do not see it, it does not turn, and
+    /// shapes it only grazes are missed. Kinematic wins.
+    bool castMotion() const { return castMotion_; }
+    void setCastMotion(bool on);
+    /// Moves the object to a world position. A cast-moved body traces the way there in the next
+    /// step, so what lies between is met; for other bodies it is the same as setting the position.
+    void moveTo(Vec3 worldPosition);
 
     /// Position freezes are along world axes; rotation freezes are about the body's own axes.
     void setFreezePosition(bool x, bool y, bool z);
@@ -84,6 +95,7 @@ class Body : public Component {
             .field("isKinematic", &Body::isKinematic_)
             .field("centerOfMass", &Body::centerOfMass_)
             .field("continuousCollision", &Body::continuous_)
+            .field("castMotion", &Body::castMotion_)
             .field("freezePositionX", &Body::freezePosX_)
             .field("freezePositionY", &Body::freezePosY_)
             .field("freezePositionZ", &Body::freezePosZ_)
@@ -104,6 +116,10 @@ class Body : public Component {
     bool useGravity_ = true;
     bool isKinematic_ = false;
     bool continuous_ = false;
+    bool castMotion_ = false;
+    // Where the first moveTo since the last step started: the start of the traced path.
+    Vec3 moveFrom_;
+    bool moveFromSet_ = false;
     bool freezePosX_ = false, freezePosY_ = false, freezePosZ_ = false;
     bool freezeRotX_ = false, freezeRotY_ = false, freezeRotZ_ = false;
     Vec3 centerOfMass_;

@@ -190,6 +190,7 @@ void PhysicsWorld::simulate(float dt) {
         }
         writeBack(*b, false);
     }
+    moveCastBodies(dt);
     collectContacts();
     deliverEvents();
 }
@@ -233,6 +234,13 @@ void PhysicsWorld::collectContacts() {
             w.contacts.push_back(r);
         }
     }
+    for (const ContactRecord& r : w.castContacts) {
+        if (!r.a->collider->isTrigger() && !r.b->collider->isTrigger() &&
+            !listens(r.a, w.stepIndex) && !listens(r.b, w.stepIndex))
+            continue;
+        w.contacts.push_back(r);
+    }
+    w.castContacts.clear();
     // Group by collider pair through a small key array; the index keeps the order of equal keys.
     auto& order = w.contactOrder;
     order.clear();

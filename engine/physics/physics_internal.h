@@ -78,7 +78,11 @@ struct BodyState {
     bool warnedPose = false;
     uint32_t poseVersion = 0;
     int layer = -1;
-    int depth = 0;  // in the object hierarchy: parents write their pose back first
+    int depth = 0;            // in the object hierarchy: parents write their pose back first
+    bool cast = false;        // moved by casts: built, but kept out of Bullet's world
+    float castRadius = 0;     // bounding radius of the shape, about castOffset
+    Vec3 castOffset;          // traced point in the object's axes (scaled)
+    uint64_t castStopId = 0;  // collider that stopped it last step: it passes through it now
 };
 
 struct PairState {
@@ -131,12 +135,14 @@ struct WorldImpl {
     std::unordered_map<const Collider*, std::unique_ptr<ColliderState>> colliders;
     std::unordered_map<const Body*, std::unique_ptr<BodyState>> bodies;
     std::vector<BodyState*> bodyList;        // bodies in the world
+    std::vector<BodyState*> castList;        // cast-moved bodies, by id
     std::vector<ColliderState*> standalone;  // standalone colliders in the world
     std::vector<ColliderState*> dirtyColliders;
     std::vector<BodyState*> dirtyBodies;
     std::vector<WheelCollider*> wheels;  // by component id
     std::map<std::pair<uint64_t, uint64_t>, PairState> pairs;
     std::vector<ContactRecord> contacts;
+    std::vector<ContactRecord> castContacts;  // found by this step's cast-moved bodies
     std::vector<ContactRecord> sortedContacts;
     std::vector<std::tuple<uint64_t, uint64_t, uint32_t>> contactOrder;
     std::vector<PendingEvent> events;

@@ -221,12 +221,14 @@ void PhysicsWorld::setGravity(Vec3 g) {
 }
 
 int PhysicsWorld::bodyCount() const {
-    return static_cast<int>(impl_->bodyList.size());
+    return static_cast<int>(impl_->bodyList.size() + impl_->castList.size());
 }
 
 int PhysicsWorld::colliderCount() const {
     int n = static_cast<int>(impl_->standalone.size());
     for (BodyState* b : impl_->bodyList)
+        n += static_cast<int>(b->members.size());
+    for (BodyState* b : impl_->castList)
         n += static_cast<int>(b->members.size());
     return n;
 }
@@ -332,9 +334,12 @@ void PhysicsWorld::bodyRemoved(Body& b) {
     if (state->rb) {
         b.pendingVelocity_ = vec(state->rb->getLinearVelocity());
         b.pendingAngular_ = vec(state->rb->getAngularVelocity());
-        if (state->inWorld) impl_->world.removeRigidBody(state->rb.get());
+        if (state->inWorld && !state->cast) impl_->world.removeRigidBody(state->rb.get());
     }
-    std::erase(impl_->bodyList, state.get());
+    if (state->cast)
+        std::erase(impl_->castList, state.get());
+    else
+        std::erase(impl_->bodyList, state.get());
     std::erase(impl_->dirtyBodies, state.get());
     std::vector<ColliderState*> orphans = state->members;
     orphans.insert(orphans.end(), state->triggers.begin(), state->triggers.end());
@@ -509,9 +514,11 @@ void PhysicsWorld::syncTransforms() {
             b->dirty = false;
             rebuildBody(*b);
         }
-        if (!bodies.empty())
-            std::sort(w.bodyList.begin(), w.bodyList.end(),
-                      [](const BodyState* x, const BodyState* y) { return x->id < y->id; });
+        if (!bodies.empty()) {
+            auto byId = [](const BodyState* x, const BodyState* y) { return x->id < y->id; };
+            std::sort(w.bodyList.begin(), w.bodyList.end(), byId);
+            std::sort(w.castList.begin(), w.castList.end(), byId);
+        }
         w.structureDirty = !w.dirtyColliders.empty() || !w.dirtyBodies.empty();
         if (w.structureDirty) syncTransforms();
     }
@@ -527,12 +534,15 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
     if (b.rb) {
         keepV = b.rb->getLinearVelocity();
         keepW = b.rb->getAngularVelocity();
-        if (b.inWorld) {
+        if (b.inWorld && b.cast) {
+            std::erase(w.castList, &b);
+        } else if (b.inWorld) {
             w.world.removeRigidBody(b.rb.get());
             std::erase(w.bodyList, &b);
         }
     }
     b.inWorld = false;
+    b.cast = false;
     if (!body.isLive()) return;
     const Pose& pose = o.worldPose();
     if (!finitePose(pose)) {
@@ -662,6 +672,27 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
         rb.setCcdSweptSphereRadius(minExt * 0.8f);
     }
     b.layer = o.layer();
+    if (body.castMotion_ && !body.isKinematic_) {
+        // Traced, not simulated: the world moves it along a ray each step.
+        b.cast = true;
+        btVector3 centre(0, 0, 0);
+        btScalar radius = 0;
+        if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            centre.setZero();
+            radius = static_cast<btSphereShape*>(shape)->getRadius();
+        } else if (!b.members.empty()) {
+            shape->getBoundingSphere(centre, radius);
+        }
+        b.castRadius = b.members.empty() ? 0.0f : static_cast<float>(radius);
+        b.castOffset = b.comScaled + (b.members.empty() ? Vec3{} : vec(centre));
+        b.inWorld = true;
+        b.poseVersion = o.poseVersion();
+        w.castList.push_back(&b);
+        rb.setLinearVelocity(bt(had ? vec(keepV) : body.pendingVelocity_) * rb.getLinearFactor());
+        body.pendingVelocity_ = body.pendingAngular_ = body.pendingForce_ =
+            body.pendingTorque_ = {};
+        return;
+    }
     w.world.addRigidBody(&rb, static_cast<int>(1u << b.layer), collideMask(settings_, b.layer));
     if (!body.useGravity_ || body.isKinematic_) {
         rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);

@@ -93,6 +93,7 @@ class PhysicsWorld : public EngineSystem {
     void checkMembersMoved(physics_detail::BodyState& b);
     void writeBack(physics_detail::BodyState& b, bool force);
     void applyWheels(float dt);
+    void moveCastBodies(float dt);
     void collectContacts();
     void deliverEvents();
     bool castRay(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit,

@@ -36,7 +36,11 @@ void Bullet::prepare() {
     grit::SceneObject& self = object();
     rb = self.getComponent<grit::Body>();
     grit::Body* b = rb.get();
-    if (b) b->setContinuousCollision(true);
+    if (b) {
+        b->setContinuousCollision(true);
+        // Traced by a ray each step rather than simulated: cheap, and fast shots never tunnel.
+        b->setCastMotion(true);
+    }
     if (MovementType == BulletMovementType::Physics) {
         if (b) b->setVelocity(self.forward() * BulletVelocity);
     } else if (b) {
@@ -51,13 +55,21 @@ void Bullet::onFixedStep() {
     grit::SceneObject& self = object();
     const float dt = engine().time().fixedDeltaTime;
     const bool aimed = hasFinalPoint();
+    grit::Body* body = rb.get();
+    // Moves through the body are traced, so whatever lies on the way is met.
+    auto move = [&](Vec3 to) {
+        if (body)
+            body->moveTo(to);
+        else
+            self.setPosition(to);
+    };
     if (MovementType == BulletMovementType::Calculated && aimed)
-        self.setPosition(grit::moveTowards(self.position(), FinalPoint, BulletVelocity * dt));
-    if (!aimed) self.translate(self.forward() * (BulletVelocity * dt));
+        move(grit::moveTowards(self.position(), FinalPoint, BulletVelocity * dt));
+    if (!aimed) move(self.position() + self.forward() * (BulletVelocity * dt));
     // At the aim point: run on into the surface so the contact is reported there.
     if (grit::samePoint(self.position(), FinalPoint) && !isCallPending("DestroyBullet")) {
         callLater("DestroyBullet", 0.2);
-        if (grit::Body* b = rb.get()) b->setVelocity(self.forward() * BulletVelocity);
+        if (body) body->setVelocity(self.forward() * BulletVelocity);
     }
 }
 
