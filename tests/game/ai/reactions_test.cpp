@@ -247,5 +247,61 @@ TEST_F(ReactionScene, AlertTagWalksToTheObjectFirstUnlessUnreachableAndNeedsTheA
     EXPECT_EQ(said, 1);
 }
 
+// A guard written as a template: its alert-tag behaviour comes first among its behaviours, so
+// the vision entry's reference to the guard's own object picks it.
+constexpr const char* kAlarmGuard = R"({
+ "format": "gritline-template", "version": 1,
+ "object": {
+  "name": "AlarmGuard", "id": "guard", "tag": "Enemy", "layer": 9,
+  "components": [
+   {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]}},
+   {"type": "Body", "fields": {"isKinematic": true, "useGravity": false}},
+   {"type": "NavAgent", "fields": {"radius": 0.4}},
+   {"type": "AlertTagBehaviour", "fields": {"checkLocation": true, "finishedAnim": "Idle",
+     "finishedDuration": 1, "callOtherAgents": true, "callRange": 10,
+     "otherAgentsLayers": 512}},
+   {"type": "VigilAI", "fields": {"useNormalStateOnAwake": true,
+     "warnEmptyBehavioursOnStart": false,
+     "vision": {"hostileTags": ["Player"], "hostileAndAlertLayers": 256, "pulseRate": 0,
+       "alertTags": [{"alertTag": "Alarm", "behaviourScript": {"ref": "#guard"},
+                      "fallBackTag": "SeenAlarm"}]}}},
+   {"type": "NormalStateBehaviour", "fields": {"idleTime": [1, 1]}},
+   {"type": "AlertStateBehaviour", "fields": {"idleTime": [1, 1]}},
+   {"type": "HitStateBehaviour", "fields": {"hitAnim": "Hit", "hitDuration": 0.35}}
+  ]
+ }
+})";
+
+TEST_F(ReactionScene, AlarmInSightSendsATemplateGuardThroughItsAlertTagBehaviour) {
+    content->addText("templates/test_alarm_guard.json", kAlarmGuard);
+    grit::LogCapture log;
+    grit::SceneObject* made =
+        content->instantiate("templates/test_alarm_guard.json", {0, 0, 0}, Quat::identity());
+    ASSERT_NE(made, nullptr);
+    VigilAI& ai = *made->getComponent<VigilAI>();
+    AlertTagBehaviour* tag = made->getComponent<AlertTagBehaviour>();
+    ASSERT_EQ(ai.vision.alertTags.size(), 1u);
+    EXPECT_EQ(ai.vision.alertTags[0].behaviourScript.get(), tag);
+    VigilAI& helper = guard("Helper", {5, 0, 0});
+    grit::SceneObject& alarm = box("Alarm", {0, 0.5f, 6}, {0.5f, 1, 0.5f}, kPlayerLayer);
+    alarm.setTag("Alarm");
+
+    std::vector<State> states{ai.state};
+    float nearestToAlarm = 100;
+    for (int f = 0; f < 8 * 64; ++f) {
+        step();
+        if (ai.state != states.back()) states.push_back(ai.state);
+        if (ai.state == State::sawAlertTag)
+            nearestToAlarm =
+                std::min(nearestToAlarm, horizontal(ai.object().position(), {0, 0, 6}));
+    }
+    const std::vector<State> want{State::normal, State::sawAlertTag, State::alert};
+    EXPECT_EQ(states, want);
+    EXPECT_EQ(alarm.tag(), "SeenAlarm");    // noticed once
+    EXPECT_LT(nearestToAlarm, 0.85f);       // it went to look
+    EXPECT_EQ(helper.state, State::alert);  // and called the guard beside it
+    EXPECT_FALSE(log.contains(grit::LogLevel::Error, ""));
+}
+
 }  // namespace
 }  // namespace game::test
