@@ -100,7 +100,8 @@ void PatrolBehaviour::randomMove() {
 // still while it runs, and the agent heads for the destination chosen at its start when the
 // wait is over. Orders (stay idle) restart it; a move order ends it.
 void PatrolBehaviour::startIdle(bool restart) {
-    if (isIdle && !restart) return;
+    // Called by name too: only a running behaviour of a found agent idles.
+    if (!ai || !isLive() || (isIdle && !restart)) return;
     stopSequences("Idle");
     startSequence(Idle(), "Idle");
 }
