@@ -15,8 +15,8 @@ namespace game {
 using grit::Vec3;
 
 void PatrolBehaviour::onEnabled() {
-    // Before its own first frame the behaviour picks its first destination there, once the
-    // agent has set up its route.
+    // The first switch-on comes before the behaviour's first frame, which picks the first
+    // destination itself once the agent has set up its route.
     VigilAI* a = ai.get();
     if (!a || !firstFrameDone_) return;
     if (a->changedState) {
@@ -81,7 +81,10 @@ void PatrolBehaviour::waypointMove() {
         return;
     }
     if (isIdle) stopIdling();
-    if (!a.isPathReachable) a.NextWayPoint();
+    if (!a.isPathReachable) {
+        dropUnreachableOrder();
+        a.NextWayPoint();
+    }
 }
 
 void PatrolBehaviour::randomMove() {
@@ -91,7 +94,17 @@ void PatrolBehaviour::randomMove() {
         return;
     }
     if (isIdle) stopIdling();
-    if (!a.isPathReachable) ChooseDestination();
+    if (!a.isPathReachable) {
+        dropUnreachableOrder();
+        ChooseDestination();
+    }
+}
+
+void PatrolBehaviour::dropUnreachableOrder() {
+    // An order to a place off the mesh would hold the patrol there for good.
+    if (!ai->movedToLocation) return;
+    ai->IgnoreMoveToLocation();
+    movedToLocation = false;
 }
 
 // The arrival conditions hold on every frame the agent stands at its point. Restarting the idle

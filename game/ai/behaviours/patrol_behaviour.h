@@ -95,6 +95,7 @@ class PatrolBehaviour : public AIStateBehaviour {
     void randomMove();
     void audioStep();
     void obstacleRay();
+    void dropUnreachableOrder();
     bool firstFrameDone_ = false;
     bool needsFirstDestination_ = false;
 };

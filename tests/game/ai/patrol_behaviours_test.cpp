@@ -120,6 +120,17 @@ TEST_F(PatrolScene, MoveOrderCutsAnIdleShortAndStayIdleHoldsTheAgent) {
     EXPECT_LT(horizontal(ai.object().position(), held), 0.01f);
     seconds(1);
     EXPECT_GT(horizontal(ai.object().position(), held), 0.1f);
+
+    // An order to a place off the navmesh is dropped and the patrol goes on, in either mode.
+    for (bool randomize : {false, true}) {
+        ai.waypoints.randomize = randomize;
+        ai.MoveToLocation({30, 0, 30});
+        ASSERT_TRUE(ai.movedToLocation);
+        const Vec3 from = ai.object().position();
+        seconds(2);
+        EXPECT_FALSE(ai.movedToLocation) << randomize;
+        EXPECT_GT(horizontal(ai.object().position(), from), 0.5f) << randomize;
+    }
 }
 
 TEST_F(PatrolScene, FacingTurnWithAndWithoutIdleClipsEndsFacingThePointsDirection) {
