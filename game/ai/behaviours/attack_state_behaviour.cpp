@@ -499,13 +499,7 @@ void AttackStateBehaviour::strafeMove(SceneObject& t, int side) {
         const Vec3 ahead = vigil.ValidateYPoint(centre + S * (2 * radius + height));
         blocked = !vigil.IsPointOnNavMesh(ahead, 0.3f) || !vigil.IsPathReachable(ahead);
     }
-    if (!blocked) {
-        if (grit::PhysicsWorld* world = engine().system<grit::PhysicsWorld>()) {
-            grit::RaycastHit hit;
-            if (world->sphereCast(centre, 0.3f, S, 2 * radius + height * 0.5f, hit, mask))
-                blocked = blocks(hit.object.get());
-        }
-    }
+    if (!blocked) blocked = sweepBlocked(centre, S, 2 * radius + height * 0.5f, mask, t);
     if (!blocked) {
         const Vec3 eye =
             object().transformPoint(vigil.centerPosition + Vec3{right ? 1.0f : -1.0f, 0, 0});
@@ -529,6 +523,47 @@ void AttackStateBehaviour::strafeMove(SceneObject& t, int side) {
                  right ? "right" : "left", 0);
     _strafingTimer += engine().time().deltaTime;
     if (_strafingTimer >= _strafeTime) stopStrafing();
+}
+
+float AttackStateBehaviour::ownReach() {
+    ownColliders.clear();
+    object().getComponentsInChildren(ownColliders);
+    const Vec3 p = object().position();
+    float reach = 0;
+    for (const grit::Collider* c : ownColliders) {
+        if (c->isTrigger() || !c->isLive()) continue;
+        const grit::ColliderBounds b = c->bounds();
+        const float dx = std::abs(b.center.x - p.x), dz = std::abs(b.center.z - p.z);
+        reach = std::max(reach, std::hypot(dx, dz) + std::hypot(b.extents.x, b.extents.z));
+    }
+    return reach;
+}
+
+bool AttackStateBehaviour::sweepBlocked(Vec3 centre, Vec3 dir, float length, uint32_t mask,
+                                        const SceneObject& t) {
+    grit::PhysicsWorld* world = engine().system<grit::PhysicsWorld>();
+    if (!world) return false;
+    auto blocks = [&](const SceneObject* h) {
+        return h && h != &t && !h->isChildOf(t) && h != &object() && !h->isChildOf(object());
+    };
+    constexpr float kRadius = 0.3f;
+    // A sweep that starts inside the character's own body pays a penetration solve against it
+    // every frame. Start where the sphere has left the body, and test the stretch before that
+    // with an overlap there (shapes overlapping a sweep's start are not hits).
+    const float clear = ownReach() + kRadius + 0.01f;
+    Vec3 start = centre;
+    if (clear < length) {
+        start = centre + dir * clear;
+        length -= clear;
+        std::array<grit::Ref<grit::Collider>, 8> near{};
+        const int n =
+            world->overlapSphere(start, kRadius, std::span<grit::Ref<grit::Collider>>(near), mask);
+        for (int i = 0; i < n; ++i)
+            if (grit::Collider* c = near[static_cast<size_t>(i)].get(); c && blocks(&c->object()))
+                return true;
+    }
+    grit::RaycastHit hit;
+    return world->sphereCast(start, kRadius, dir, length, hit, mask) && blocks(hit.object.get());
 }
 
 void AttackStateBehaviour::stopStrafing() {

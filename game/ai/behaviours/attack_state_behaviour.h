@@ -13,6 +13,10 @@
 #include "game/ai/attack_slots.h"
 #include "game/ai/behaviours/ai_state_behaviour.h"
 
+namespace grit {
+class Collider;
+}
+
 namespace game {
 
 class AttackStateBehaviour : public AIStateBehaviour {
@@ -144,6 +148,12 @@ class AttackStateBehaviour : public AIStateBehaviour {
     bool castPastSelf(grit::Vec3 origin, grit::Vec3 dir, float length, uint32_t mask,
                       grit::SceneObject*& hitObject) const;
     uint32_t alertObstacleMask();
+    /// Horizontal distance from the position to the far side of the character's solid colliders.
+    float ownReach();
+    /// A 0.3 m sphere swept from `centre` along `dir` meets something other than the target or
+    /// this character.
+    bool sweepBlocked(grit::Vec3 centre, grit::Vec3 dir, float length, uint32_t mask,
+                      const grit::SceneObject& t);
     void setAvoidancePriority(int p);
 
     grit::Ref<VigilAIEnemyManager> enemyManager;
@@ -177,6 +187,7 @@ class AttackStateBehaviour : public AIStateBehaviour {
     /// Seconds to the next attack-idle clip; -1 while not drawn.
     float attackIdleInterval = -1;
     bool attackIdlePlayed = false;
+    std::vector<grit::Collider*> ownColliders;
 };
 
 }  // namespace game

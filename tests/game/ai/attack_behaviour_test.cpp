@@ -283,9 +283,12 @@ TEST_F(AttackBehaviour, ABlockedStrafeStopsOrSwitchesSides) {
     struct Case {
         const char* name;
         Strafe direction;
+        float wallAt;      // metres to the side of the character's centre
+        float wallLength;  // along its facing
         bool switches;
-    } cases[] = {{"one side only: stops", Strafe::Right, false},
-                 {"left and right: switches sides", Strafe::LeftAndRight, true}};
+    } cases[] = {{"one side only: stops", Strafe::Right, 1.3f, 4, false},
+                 {"left and right: switches sides", Strafe::LeftAndRight, 1.3f, 4, true},
+                 {"a post against its side stops it too", Strafe::Right, 0.55f, 0.4f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VigilAI& ai = fighter("Guard", {0, 0, 0});
@@ -304,8 +307,8 @@ TEST_F(AttackBehaviour, ABlockedStrafeStopsOrSwitchesSides) {
         const int side = b.strafeSide();
         const Vec3 toSide = self.right() * (side == 1 ? 1.0f : -1.0f);
         const float yaw = self.rotation().eulerAngles().y;
-        grit::SceneObject& w =
-            wall(self.position() + toSide * 1.3f + Vec3{0, 1.5f, 0}, {0.2f, 3, 4}, yaw);
+        grit::SceneObject& w = wall(self.position() + toSide * c.wallAt + Vec3{0, 1.5f, 0},
+                                    {0.2f, 3, c.wallLength}, yaw);
         const Vec3 atWall = self.position();
         seconds(1);
         if (c.switches) {
