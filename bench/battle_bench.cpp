@@ -136,7 +136,7 @@ struct BattleScene {
             fight.attackEvent = {blow};
         }
         fighters.push_back(&fight);
-        ensure<game::Health>(e).maxHealth = 1e9f;
+        ensure<game::Health>(e).maxHealth = 1e6f;
         std::vector<grit::Animator*> animators;
         e.getComponentsInChildren(animators);
         for (grit::Animator* a : animators)
@@ -144,16 +144,25 @@ struct BattleScene {
     }
 
     void shoot() {
-        // Into the crowd, passing over the one striking (a hit would cancel its strike).
+        // From above, so each shot hits the agent aimed at; the one striking is passed over (a
+        // hit would cancel its strike).
         game::VigilAI* aim = agents[static_cast<size_t>(shots++) % agents.size()];
         if (aim->isAttacking) aim = agents[static_cast<size_t>(shots++) % agents.size()];
-        const Vec3 from = player->position() + Vec3{0, 1.4f, 0};
         const Vec3 to = aim->object().position() + Vec3{0, 1.0f, 0};
-        const Vec3 d = to - from;
+        const Vec3 from = to + Vec3{0.5f, 6, 0};
         grit::SceneObject* o = content->instantiate("templates/combat/bullet_rifle.json", from,
-                                                    Quat::lookRotation(d.normalized()));
+                                                    Quat::lookRotation((to - from).normalized()));
         if (!o) return;
         if (auto* b = o->getComponent<game::Bullet>()) b->FinalPoint = to;
+    }
+
+    /// Projectile hits taken so far, from the health lost.
+    double hitsTaken() const {
+        double lost = 0;
+        for (game::VigilAI* a : agents)
+            if (const auto* h = a->object().getComponent<game::Health>())
+                lost += h->maxHealth - h->currentHealth;
+        return lost / 20.0;
     }
 
     void step() {
@@ -174,6 +183,7 @@ void BM_Battle_50(benchmark::State& state) {
         return;
     }
     const int strikesBefore = scene.strikes;
+    const double hitsBefore = scene.hitsTaken();
     for (auto _ : state)
         scene.step();
     // In attack or hit at the end (a hit without a known shooter sends an agent to alert until
@@ -184,6 +194,7 @@ void BM_Battle_50(benchmark::State& state) {
             a->state == game::VigilAI::State::attack || a->state == game::VigilAI::State::hit;
     state.counters["fighting"] = fighting;
     state.counters["strikes"] = scene.strikes - strikesBefore;
+    state.counters["hits"] = scene.hitsTaken() - hitsBefore;
     state.counters["shots"] = scene.shots;
 }
 BENCHMARK(BM_Battle_50)->Unit(benchmark::kMicrosecond);
