@@ -1,6 +1,6 @@
 // Renderer frame cost on this machine's software GL, with draw calls and heap allocations per
-// frame counted. The counting operator new below serves every benchmark in the binary; only this
-// file reads the counter.
+// frame counted. The counting operator new below serves every benchmark in the binary; others
+// read the counter through bench/heap_count.h.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "bench/heap_count.h"
 #include "engine/core/engine.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/window.h"
@@ -33,6 +34,10 @@ void* operator new[](std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
+long long bench::heapAllocations() {
+    return gAllocations.load(std::memory_order_relaxed);
+}
+
 void operator delete(void* p) noexcept {
     std::free(p);
 }
