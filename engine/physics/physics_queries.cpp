@@ -335,7 +335,8 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
 };
 
 /// What the path of a cast-moved body meets: the nearest solid collider, the one it stopped at
-/// last step (which no longer stops it), and every trigger it enters or starts in.
+/// last step (which no longer stops it), and what it meets without being stopped: every trigger
+/// it enters or starts in, and solids it starts inside.
 struct PathSink {
     Vec3 origin;
     Vec3 direction;
@@ -346,7 +347,7 @@ struct PathSink {
     ColliderState* passed = nullptr;
     float passedT = 0;
     btVector3 passedNormal;
-    std::vector<WorldImpl::RayHitScratch>* triggers = nullptr;
+    std::vector<WorldImpl::RayHitScratch>* met = nullptr;
 
     void add(ColliderState* s, float t, const btVector3& n) {
         if (s->id == passId) {
@@ -365,24 +366,24 @@ struct PathSink {
             }
             return;
         }
-        addTrigger(s, t);
+        addMet(s, t);
     }
-    // A ray that starts inside a shape does not hit it; for a path that shape is met at once.
+    // A ray that starts inside a shape does not hit it; for a path that shape is met at once
+    // (and a solid one does not hold it back: it is on its way out).
     void missed(ColliderState* s) {
-        if (s->collider->containsPoint(origin)) {
-            if (s->collider->isTrigger())
-                addTrigger(s, 0);
-            else
-                add(s, 0, bt(-direction));
-        }
+        if (!s->collider->containsPoint(origin)) return;
+        if (s->id == passId)
+            add(s, 0, bt(-direction));
+        else
+            addMet(s, 0);
     }
-    void addTrigger(ColliderState* s, float t) {
-        for (auto& h : *triggers)
+    void addMet(ColliderState* s, float t) {
+        for (auto& h : *met)
             if (h.collider == s) {
                 h.fraction = std::min(h.fraction, t);
                 return;
             }
-        triggers->push_back({t, s, btVector3(0, 0, 0)});
+        met->push_back({t, s, bt(-direction)});
     }
 };
 
@@ -568,7 +569,7 @@ void PhysicsWorld::moveCastBodies(float dt) {
     w.castContacts.clear();
     if (w.castList.empty()) return;
     // Bullet boxes a moving body over its whole step, so the rays see it where the step left it.
-    auto& triggers = w.hitScratch;
+    auto& met = w.hitScratch;
     for (BodyState* b : w.castList) {
         Body& body = *b->body;
         btRigidBody& rb = *b->rb;
@@ -595,12 +596,12 @@ void PhysicsWorld::moveCastBodies(float dt) {
             const float r = b->castRadius;
             // From one radius behind the start (a shape it already touches is met) to one ahead.
             const Vec3 origin = from - dir * r;
-            triggers.clear();
+            met.clear();
             PathSink sink;
             sink.origin = origin;
             sink.direction = dir;
             sink.passId = b->castStopId;
-            sink.triggers = &triggers;
+            sink.met = &met;
             const uint32_t mask = settings_.collisionMatrix[static_cast<size_t>(o.layer())];
             walkRay(w.world, {mask, true, b}, origin, dir, length + 2 * r, sink);
             float reach = length + 2 * r;
@@ -632,10 +633,10 @@ void PhysicsWorld::moveCastBodies(float dt) {
             if (sink.passed && sink.passedT <= reach)
                 record(sink.passed, origin + dir * sink.passedT,
                        vec(sink.passedNormal).normalized());
-            std::sort(triggers.begin(), triggers.end(),
+            std::sort(met.begin(), met.end(),
                       [](const auto& x, const auto& y) { return x.collider->id < y.collider->id; });
-            for (const auto& t : triggers)
-                if (t.fraction <= reach) record(t.collider, origin + dir * t.fraction, -dir);
+            for (const auto& m : met)
+                if (m.fraction <= reach) record(m.collider, origin + dir * m.fraction, -dir);
         }
         rb.setLinearVelocity(bt(v));
         if (!samePoint(end, now)) o.setPosition(end - offset);

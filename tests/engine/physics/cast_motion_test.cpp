@@ -132,14 +132,18 @@ TEST_F(CastMotionTest, ItMeetsSimulatedBodiesWhereTheStepLeftThem) {
     EXPECT_NEAR(ball->position().z, 1.5f - kRadius, 1e-3f);
 }
 
-TEST_F(CastMotionTest, StartingInsideASolidIsAContactAtOnce) {
+TEST_F(CastMotionTest, StartingInsideASolidIsAContactAtOnceThatDoesNotHoldItBack) {
     SceneObject& block = make("block", {0, 0, 0});
-    box(block, {2, 2, 2});
+    box(block, {2, 2, 4});
     listen(block);
     shot({0, 0, 0}, {0, 0, 64});
     step();
     EXPECT_EQ(count("ball:hit:block"), 1);
-    EXPECT_NEAR(ball->position().z, 0, 1e-4f) << "stopped where it started";
+    EXPECT_NEAR(ball->position().z, 1, 1e-4f) << "on its way out, not stopped";
+    step(3);  // 1 -> 2 -> 3 -> 4: it leaves the block in the third of these steps
+    EXPECT_EQ(count("ball:hit:block"), 1) << "one contact all the way out";
+    EXPECT_EQ(count("ball:touch:block"), 2);
+    EXPECT_NEAR(ball->position().z, 4, 1e-4f);
 }
 
 TEST_F(CastMotionTest, GravityDragAndTheLayerMatrixApply) {
