@@ -5,6 +5,7 @@
 // eight targets bring on the bag carrier, on the navmesh, whose death wins the level.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_world.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -339,6 +342,16 @@ class LevelZero : public SceneTest {
 TEST_F(LevelZero, EightTargetsBringOnTheBagCarrierWhoseDeathWinsTheLevel) {
     Check_Levels& checks = *Check_Levels::Instance.get();
     grit::SceneObject& half = need("Levels/Level_00/SecondHalf");
+    // The boards are held by kinematic bodies, so the ground under them stays walkable.
+    grit::NavMesh* mesh = engine.system<grit::NavWorld>()->mesh();
+    ASSERT_NE(mesh, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 foot = need("Levels/Level_00/FirstTarget/Target" + std::to_string(i)).position();
+        const grit::NavSample under = mesh->samplePosition(foot, 0.5f);
+        ASSERT_TRUE(under.found) << "under target " << i;
+        EXPECT_LT(std::hypot(under.position.x - foot.x, under.position.z - foot.z), 0.1f)
+            << "under target " << i;
+    }
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         const std::string path = "Levels/Level_00/FirstTarget/Target" + std::to_string(i);
