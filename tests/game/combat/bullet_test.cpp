@@ -1,5 +1,6 @@
 // Projectiles in small physics scenes: each movement type reaching its aim point on a wall and
-// on a moving body, the impact effect and the stuck bullet hole, ignored contacts, no aim point.
+// on a moving body, fast shots meeting what lies on their way, one entry into a hit volume, the
+// impact effect and the stuck bullet hole, ignored contacts, no aim point.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,12 +39,24 @@ struct PositionProbe : grit::Component {
     }
 };
 
+// Counts the projectile contacts its object hears.
+struct ShotProbe : grit::Component {
+    int entered = 0, hit = 0;
+    void onTriggerEnter(grit::Collider& other) override {
+        entered += other.object().compareTag("Bullet");
+    }
+    void onCollisionEnter(const grit::Collision& c) override {
+        hit += c.otherObject && c.otherObject->compareTag("Bullet");
+    }
+};
+
 class BulletScene : public ::testing::Test {
   protected:
     void SetUp() override {
         grit::render::registerRenderTypes(engine.types());
         registerGameTypes(engine.types());
         engine.types().add<PositionProbe>("PositionProbe");
+        engine.types().add<ShotProbe>("ShotProbe");
         content = &grit::installContent(engine);
         content->addText("templates/test/impact.json", kImpact);
         content->addText("templates/test/hole.json", kHole);
@@ -177,6 +190,72 @@ TEST_F(BulletScene, HoleOnAMovingBodyMovesWithIt) {
         expectNear(hole->position() - car.position(), offset);
         engine.destroy(car);
         step(64 * 11);
+    }
+}
+
+TEST_F(BulletScene, FastShotsMeetWhatLiesOnTheirWayButTheJumpDoesNot) {
+    // 400 m/s covers 8 m a step; the board in the way is 5 cm thick.
+    struct Row {
+        MT type;
+        int boardHits;
+    };
+    for (const Row r : {Row{MT::Physics, 1}, Row{MT::Calculated, 1}, Row{MT::Teleport, 0}}) {
+        SCOPED_TRACE(static_cast<int>(r.type));
+        grit::SceneObject& far = wall({0, 1, 30.25f}, {6, 4, 0.5f});
+        grit::SceneObject& board = wall({0, 1, 12}, {6, 4, 0.05f});
+        ShotProbe& boardProbe = board.addComponent<ShotProbe>();
+        ShotProbe& farProbe = far.addComponent<ShotProbe>();
+        Bullet& b = shoot(r.type, {0, 1, 0}, {0, 0, 1}, 400, {0, 1, 30}, {0, 0, -1});
+        b.object().getComponent<grit::Body>()->setUseGravity(false);
+        grit::Ref<grit::SceneObject> projectile = &b.object();
+        for (int i = 0; i < 32 && projectile; ++i)
+            step();
+        EXPECT_FALSE(projectile);
+        EXPECT_EQ(boardProbe.hit, r.boardHits);
+        EXPECT_EQ(farProbe.hit, 1 - r.boardHits);
+        if (r.type != MT::Physics) {
+            grit::SceneObject* hole = find("TestHole");
+            ASSERT_NE(hole, nullptr);
+            EXPECT_EQ(hole->parent(), r.boardHits ? &board : &far) << "stuck to what it hit";
+            engine.destroy(*hole);
+        }
+        engine.destroy(far);
+        engine.destroy(board);
+        step();
+    }
+}
+
+TEST_F(BulletScene, AShotThroughAHitVolumeEntersItOnce) {
+    // An enemy's kinematic body wrapped in a wider trigger volume, as the agent templates have.
+    for (MT type : {MT::Physics, MT::Calculated, MT::Teleport}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        grit::SceneObject& enemy = engine.createObject("Enemy");
+        enemy.setPosition({0, 0, 8});
+        enemy.setLayer(9);
+        auto& hull = enemy.addComponent<grit::CapsuleCollider>();
+        hull.setRadius(0.3f);
+        hull.setHeight(1.8f);
+        hull.setCenter({0, 0.9f, 0});
+        enemy.addComponent<grit::Body>().setKinematic(true);
+        grit::SceneObject& volume = engine.createObject("HitVolume", &enemy);
+        volume.setLayer(9);
+        auto& hit = volume.addComponent<grit::CapsuleCollider>();
+        hit.setRadius(0.45f);
+        hit.setHeight(2.0f);
+        hit.setCenter({0, 0.95f, 0});
+        hit.setTrigger(true);
+        ShotProbe& probe = enemy.addComponent<ShotProbe>();
+        Bullet& b = shoot(type, {0, 1.2f, 0}, {0, 0, 1}, 160, {0, 1.2f, 7.7f}, {0, 0, -1});
+        grit::Ref<grit::SceneObject> projectile = &b.object();
+        for (int i = 0; i < 32 && projectile; ++i)
+            step();
+        EXPECT_FALSE(projectile);
+        EXPECT_EQ(probe.entered, 1);
+        EXPECT_EQ(probe.hit, 1);
+        step(64 * 11);
+        EXPECT_EQ(probe.entered, 1);
+        engine.destroy(enemy);
+        step();
     }
 }
 
