@@ -1,7 +1,7 @@
 // Breakable props and the one-shot push of their pieces, in small physics scenes: projectiles
 // through a trigger or into the board break a prop once and count once, bodies break it only
-// above 5 m/s, a prop without a usable broken version warns on every shot and stays, the broken
-// version's lifetime, and the pushes. Then level 0 of the shipped gameplay scene, shot through:
+// above 5 m/s, a prop without a usable broken version warns on every shot and stays, slow
+// motion on breaking, the broken version's lifetime, and the pushes. Then level 0 of the shipped gameplay scene, shot through:
 // eight targets bring on the bag carrier, on the navmesh, whose death wins the level.
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@
 #include "game/flow/game_play_handler.h"
 #include "game/flow/objective_handler.h"
 #include "game/player/camera/cam_pivot_controller.h"
+#include "game/player/third_person_controller.h"
 #include "game/registry.h"
 #include "tests/game/scenes/scene_fixture.h"
 #include "tests/support/manual_clock.h"
@@ -210,6 +211,35 @@ TEST_F(DestructibleScene, WithoutAUsableBrokenVersionEveryShotWarnsAndThePropSta
         EXPECT_FALSE(d.isFractured());
         EXPECT_EQ(levels->targetCounter, 0);
         engine.destroy(*barrel);
+        step();
+    }
+}
+
+TEST_F(DestructibleScene, BreakingSlowsTimeWhenAskedOrWhenThePlayerIsInAJump) {
+    CamPivotController& rig = engine.createObject("CameraRig").addComponent<CamPivotController>();
+    ThirdPersonController& player =
+        engine.createObject("Player").addComponent<ThirdPersonController>();
+    const struct {
+        bool always, whenJumping, jumping, slowed;
+    } cases[] = {
+        {false, false, true, false},
+        {true, false, false, true},
+        {false, true, false, false},
+        {false, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.always << c.whenJumping << c.jumping);
+        DestructibleObject& d = prop("Crate", false, "templates/test/broken.json");
+        d.DoSlowmotionWhenDestroy = c.always;
+        d.DoSlowmotionWhenPlayerIsJumping = c.whenJumping;
+        player.IsJumping = c.jumping;
+        projectile({0, 0.5f, -2});
+        step(3);
+        ASSERT_TRUE(d.isFractured());
+        EXPECT_EQ(engine.time().timeScale < 0.2f, c.slowed);
+        rig.DisableSlowmotion();
+        for (const auto& o : engine.objects())
+            if (o->name() == "CrateBroken") engine.destroy(*o);
         step();
     }
 }
