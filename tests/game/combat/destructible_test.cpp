@@ -1,8 +1,9 @@
 // Breakable props and the one-shot push of their pieces, in small physics scenes: projectiles
 // through a trigger or into the board break a prop once and count once, bodies break it only
 // above 5 m/s, a prop without a usable broken version warns on every shot and stays, slow
-// motion on breaking, the broken version's lifetime, and the pushes. Then level 0 of the shipped gameplay scene, shot through:
-// eight targets bring on the bag carrier, on the navmesh, whose death wins the level.
+// motion on breaking, the broken version's lifetime, and the pushes. Then level 0 of the shipped
+// gameplay scene, shot through: eight targets bring on the bag carrier, on the navmesh, whose
+// death wins the level.
 #include <gtest/gtest.h>
 
 #include <cmath>
