@@ -583,6 +583,15 @@ void PhysicsWorld::moveCastBodies(float dt) {
         body.velocityBefore_ = v;
 
         const Quat rotation = o.rotation();
+        if (!o.position().isFinite() || !rotation.isFinite()) {
+            if (!b->warnedPose)
+                log::warning("Body on '" + o.path() +
+                             "': non-finite transform; the cast-moved body stays put");
+            b->warnedPose = true;
+            body.moveFromSet_ = false;
+            continue;
+        }
+        b->warnedPose = false;
         const Vec3 offset = rotation * b->castOffset;
         const Vec3 now = o.position() + offset;
         const Vec3 from = body.moveFromSet_ ? body.moveFrom_ + offset : now;

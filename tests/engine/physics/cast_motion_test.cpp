@@ -3,6 +3,7 @@
 // positions jump, triggers on the way and around the start are reported, and the layer matrix
 // and queries treat them as bodies apart.
 #include <algorithm>
+#include <cmath>
 
 #include "tests/engine/physics/physics_fixture.h"
 
@@ -144,6 +145,20 @@ TEST_F(CastMotionTest, StartingInsideASolidIsAContactAtOnceThatDoesNotHoldItBack
     EXPECT_EQ(count("ball:hit:block"), 1) << "one contact all the way out";
     EXPECT_EQ(count("ball:touch:block"), 2);
     EXPECT_NEAR(ball->position().z, 4, 1e-4f);
+}
+
+TEST_F(CastMotionTest, ANonFiniteTransformIsWarnedOnceAndLeftAlone) {
+    LogCapture log;
+    wall("wall", 1.5f);
+    shot({0, 0, 0}, {0, 0, 64});
+    step();
+    ball->setPosition({std::nanf(""), 0, 0});
+    step(3);
+    EXPECT_EQ(log.count("non-finite transform"), 1);
+    EXPECT_TRUE(events.empty());
+    ball->setPosition({0, 0, 0.6f});
+    step();
+    EXPECT_EQ(count("ball:hit:wall"), 1) << "moves again once its transform is sound";
 }
 
 TEST_F(CastMotionTest, GravityDragAndTheLayerMatrixApply) {
