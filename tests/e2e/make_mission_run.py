@@ -14,56 +14,33 @@ after changing the level, the guards or the player.
 import math
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
-from recording import Recording, key, mouse_button, mouse_move
+from driver import aim as aim_at, replay, steer, take_rifle_and_aim
+from recording import Recording, key, mouse_button
 
 GUARDS = ["GuardLoop", "GuardPingPong", "RoverEast", "RoverWest"]
 CHUNK = 6  # frames added per look at the game
 CHEST = 1.2  # aim height above a guard's feet
-LINE = re.compile(r'gritline: object "(\w+)" at (\S+) (\S+) (\S+) heading (\S+) pitch (\S+) active (\d)')
 
 
 def run(game, rec, workdir):
-    path = os.path.join(workdir, "prefix.rec")
-    with open(path, "w") as f:
-        rec.write(f)
-    data = tempfile.mkdtemp(dir=workdir)
-    args = [game, "--headless", "--scene", "MainMenu", "--level", "5", "--data-dir", data, "--verbose",
-            "--replay", path, "--print-object", "MainCamera", "--print-object", "Player"]
-    for g in GUARDS:
-        args += ["--print-object", g]
-    done = subprocess.run(args, capture_output=True, text=True)
-    out = done.stdout + done.stderr
-    seen = {}
-    for m in LINE.finditer(out):
-        x, y, z, yaw, pitch = (float(v) for v in m.groups()[1:6])
-        seen[m.group(1)] = dict(pos=(x, y, z), yaw=yaw, pitch=pitch, active=m.group(7) == "1")
+    seen, out = replay(game, rec, workdir, 5, ["MainCamera", "Player"] + GUARDS)
     kills = sum(1 for line in out.splitlines() if line.strip().endswith("health0"))
     hits = len(re.findall(r"Agent \w+: \w+ -> hit", out))
     return seen, kills, hits, out
 
 
-def wrap(angle):
-    return (angle + 180.0) % 360.0 - 180.0
-
-
 def aim(camera, player, guard):
-    """Yaw and pitch errors of the camera toward a guard's chest, and the guard's distance from
-    the player. Shots follow the camera's ray, so the bearing is taken from the camera, except
-    for a guard right by the camera, whose bearing from the player is clearer."""
+    """Yaw and pitch errors toward a guard's chest, and its distance from the player. A guard
+    right by the camera is aimed at from the player, whose bearing to it is clearer."""
     gx, gy, gz = guard["pos"]
-    ox, oy, oz = camera["pos"]
-    if math.hypot(gx - ox, gz - oz) < 1.5:
-        ox, _, oz = player["pos"]
-    dx, dz = gx - ox, gz - oz
-    flat = math.hypot(dx, dz)
-    yaw = math.degrees(math.atan2(dx, dz))
-    pitch = math.degrees(math.atan2(oy - (gy + CHEST), max(flat, 1.0)))
+    cx, _, cz = camera["pos"]
+    origin = player["pos"] if math.hypot(gx - cx, gz - cz) < 1.5 else None
+    yaw_err, pitch_err = aim_at(camera, (gx, gy + CHEST, gz), origin)
     px, _, pz = player["pos"]
-    return wrap(yaw - camera["yaw"]), wrap(pitch - camera["pitch"]), math.hypot(gx - px, gz - pz)
+    return yaw_err, pitch_err, math.hypot(gx - px, gz - pz)
 
 
 def win(game, workdir):
@@ -75,7 +52,6 @@ def win(game, workdir):
     firing = False
     current = None
     last_hits, dry = 0, 0
-    deg_per_px = 0.25  # refined from what the game does with the motion
     while len(rec.frames) < 60 * 240:
         seen, now_kills, hits, out = run(game, rec, workdir)
         if "Mission won" in out:
@@ -86,12 +62,8 @@ def win(game, workdir):
         if not camera or not player:
             rec.idle(CHUNK)
             continue
-        if not armed:  # bare hands -> pistol -> rifle, then hold the aim
-            for _ in range(2):
-                rec.add(key("keydown", "X"))
-                rec.add(key("keyup", "X"))
-                rec.idle(30)
-            rec.add(mouse_button("mousedown", 1))
+        if not armed:
+            take_rifle_and_aim(rec)
             armed = True
             continue
         standing = [(n, g) for n, g in seen.items()
@@ -124,11 +96,8 @@ def win(game, workdir):
         # Short bursts: every other look, so the spread settles between them.
         burst = on_target and not firing
         for i in range(CHUNK):
-            events = []
-            step_x = max(-40.0, min(40.0, yaw_err / deg_per_px / CHUNK * 0.8))
-            step_y = max(-20.0, min(20.0, pitch_err / deg_per_px / CHUNK * 0.8))
-            if abs(step_x) > 0.05 or abs(step_y) > 0.05:
-                events.append(mouse_move(step_x, step_y))
+            motion = steer(yaw_err, pitch_err, CHUNK)
+            events = [motion] if motion else []
             if i == 0 and burst != firing:
                 events.append(mouse_button("mousedown" if burst else "mouseup"))
                 firing = burst
