@@ -11,7 +11,7 @@
 namespace grit {
 
 class SceneObject : public HandleTarget {
-public:
+  public:
     ~SceneObject() override;
 
     Engine& engine() const { return *engine_; }
@@ -44,6 +44,10 @@ public:
     /// Child by "a/b/c" path of names, including inactive ones.
     SceneObject* findChild(std::string_view path) const;
     bool isChildOf(const SceneObject& ancestor) const;
+    /// This object is `other`, or one of the two is below the other.
+    bool isRelatedTo(const SceneObject& other) const {
+        return this == &other || isChildOf(other) || other.isChildOf(*this);
+    }
     /// Names from the root down, joined by '/'.
     std::string path() const;
 
@@ -93,7 +97,7 @@ public:
     template <class T>
     T* getComponentInParent() const;
 
-private:
+  private:
     friend class Engine;
     SceneObject() = default;
     Component& attach(std::unique_ptr<Component> c, const TypeInfo& type);

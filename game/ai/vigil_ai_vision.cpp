@@ -20,10 +20,6 @@ using State = VigilAI::State;
 
 namespace {
 
-bool related(const SceneObject& a, const SceneObject& b) {
-    return &a == &b || a.isChildOf(b) || b.isChildOf(a);
-}
-
 bool hasTag(const std::vector<std::string>& tags, const std::string& tag) {
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
@@ -145,7 +141,7 @@ bool VigilAI::lineOfSight(SceneObject& target, grit::PhysicsWorld& world, Vec3 c
             grit::RaycastHit hit;
             if (!world.raycast(centre, d.normalized(), 1e30f, hit, mask)) break;
             SceneObject* h = hit.object.get();
-            if (h && related(owner, *h)) {
+            if (h && owner.isRelatedTo(*h)) {
                 ++k;
                 break;
             }

@@ -24,10 +24,6 @@ using State = VigilAI::State;
 
 namespace {
 
-bool related(const SceneObject& a, const SceneObject& b) {
-    return &a == &b || a.isChildOf(b) || b.isChildOf(a);
-}
-
 bool hostile(const VigilAI& ai, const std::string& tag) {
     const auto& tags = ai.vision.hostileTags;
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
@@ -369,7 +365,7 @@ void AttackStateBehaviour::strike(SceneObject& t) {
     SceneObject* blocker = nullptr;
     if (castPastSelf(centre, directionOrZero(vigil.enemyColPoint - centre), 1e30f,
                      layersCheckOnAttacking | vigil.vision.hostileAndAlertLayers, blocker) &&
-        !related(*blocker, t)) {
+        !blocker->isRelatedTo(t)) {
         holdPosition();
         return;
     }
