@@ -183,7 +183,9 @@ OpenOutcome KeyValueStore::Db::open(Cache& cache, std::string& error) {
     // Read-only checks first: a file that is not a sound store of ours is moved aside as it is,
     // never converted or extended.
     sqlite3_stmt* check = nullptr;
-    rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check", -1, &check, nullptr);
+    // The full check: the quick one does not compare indexes with their tables, and a key index
+    // out of step with its rows lets a write land in a row the next opening never reads.
+    rc = sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &check, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     rc = sqlite3_step(check);
     std::string verdict;

@@ -1,8 +1,10 @@
 #include "engine/platform/kv_store.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <optional>
 
 #include <limits>
 #include <random>
@@ -163,13 +165,24 @@ void makeForeignDatabase(const std::string& path) {
     sqlite3_close(db);
 }
 
+// A store whose key index has lost rows of its table (found by fuzzing): a write through the
+// index would land in a row the next opening does not read.
+void makeStaleIndex(const std::string& path) {
+    const std::string fixture =
+        std::string(GRITLINE_SOURCE_DIR) + "/tests/engine/platform/data/stale_index.db";
+    const std::optional<std::string> bytes = files::readText(fixture);
+    ASSERT_TRUE(bytes.has_value()) << fixture;
+    ASSERT_TRUE(files::writeTextAtomic(path, *bytes));
+}
+
 TEST(KeyValueStore, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
     struct Case {
         const char* name;
         void (*make)(const std::string&);
     };
-    for (Case c : {Case{"garbage", makeGarbage}, Case{"damaged pages", makeDamagedPages},
-                   Case{"foreign database", makeForeignDatabase}}) {
+    for (Case c :
+         {Case{"garbage", makeGarbage}, Case{"damaged pages", makeDamagedPages},
+          Case{"foreign database", makeForeignDatabase}, Case{"stale index", makeStaleIndex}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir.file("prefs.db");
