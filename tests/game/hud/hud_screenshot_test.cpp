@@ -2,12 +2,10 @@
 // and the opened crosshair at the centre, against golden images on a desktop 16:9 screen and a
 // phone's 19.5:9 one (GRITLINE_UPDATE_GOLDEN=1 rewrites them after a deliberate change; a
 // mismatch leaves the frame beside the test binary).
-#include "engine/platform/window.h"
-#include "engine/render/render_system.h"
 #include "engine/render/shader.h"
 #include "game/hud/crosshair.h"
 #include "game/player/third_person_controller.h"
-#include "tests/game/scenes/scene_fixture.h"
+#include "tests/game/scenes/screenshot_fixture.h"
 #include "tests/support/image_compare.h"
 
 namespace game::test {
@@ -26,37 +24,18 @@ grit::render::Image centre(const grit::render::Image& img, int size) {
 }
 
 template <int kWidth, int kHeight>
-class HudScreenshot : public SceneTest {
+class HudScreenshot : public ScreenshotTest<kWidth, kHeight> {
   protected:
-    static void SetUpTestSuite() {
-        grit::WindowOptions o;
-        o.offscreen = true;
-        o.width = kWidth;
-        o.height = kHeight;
-        std::string error;
-        window_ = grit::Window::create(o, error);
-        if (window_)
-            grit::render::detectGlKind();
-        else
-            error_ = error;
-    }
-    static void TearDownTestSuite() { window_.reset(); }
-
-    void SetUp() override {
-        if (!window_) GTEST_SKIP() << "no offscreen GL here: " << error_;
-        SceneTest::SetUp();
-        auto rs = std::make_unique<grit::render::RenderSystem>();
-        ASSERT_TRUE(rs->ok());
-        rs->setTargetSize(kWidth, kHeight);
-        rs->setShadowMapSize(1024);
-        renderer = &engine.addSystem(std::move(rs));
-    }
+    using Base = ScreenshotTest<kWidth, kHeight>;
+    using Base::engine;
+    using Base::frames;
+    using Base::load;
 
     /// The range from the firing line, one frame after the fifth shot of a rifle burst.
     void burst() {
         load("ShootingRange");
         frames(8);
-        ThirdPersonController* player = engine.findFirst<ThirdPersonController>();
+        ThirdPersonController* player = engine.template findFirst<ThirdPersonController>();
         ASSERT_TRUE(player);
         // From the punch wall to the firing line, facing down the range.
         player->object().setPosition({0.5f, 0, 8.4f});
@@ -72,7 +51,7 @@ class HudScreenshot : public SceneTest {
         }
         rifle->Shot();
         frames(1);
-        const Crosshair* crosshair = engine.findFirst<Crosshair>();
+        const Crosshair* crosshair = engine.template findFirst<Crosshair>();
         ASSERT_TRUE(crosshair);
         EXPECT_FLOAT_EQ(crosshair->opacity(), 1);
         EXPECT_GT(crosshair->gap(), crosshair->RestGap * 2) << "the burst opened it";
@@ -82,8 +61,7 @@ class HudScreenshot : public SceneTest {
     /// share of the whole frame, so a crosshair that is missing or misplaced cannot hide in the
     /// overall tolerance.
     void matches(const std::string& name) {
-        grit::render::Image img;
-        renderer->capture(img);
+        const grit::render::Image img = this->shot();
         EXPECT_TRUE(grit::test::hasDetail(img, 40));
         EXPECT_TRUE(grit::test::matchesGolden(img, name));
         grit::render::Image golden;
@@ -95,10 +73,6 @@ class HudScreenshot : public SceneTest {
         EXPECT_TRUE(diff.sameSize);
         EXPECT_LE(diff.share, 0.01) << diff.differing << " pixels differ in the middle";
     }
-
-    grit::render::RenderSystem* renderer = nullptr;
-    static inline std::unique_ptr<grit::Window> window_;
-    static inline std::string error_;
 };
 
 using DesktopHudShot = HudScreenshot<640, 360>;

@@ -1,54 +1,13 @@
 // The menu, the gun shop and the win panel drawn offscreen from the shipped scenes, against
 // golden images (GRITLINE_UPDATE_GOLDEN=1 rewrites them after a deliberate change). A desktop
 // 16:9 screen and a phone's 19.5:9 one.
-#include "engine/platform/window.h"
-#include "engine/render/render_system.h"
-#include "engine/render/shader.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/ui_manager.h"
-#include "tests/game/scenes/scene_fixture.h"
+#include "tests/game/scenes/screenshot_fixture.h"
 #include "tests/support/image_compare.h"
 
 namespace game::test {
 namespace {
-
-template <int kWidth, int kHeight>
-class ScreenshotTest : public SceneTest {
-  protected:
-    static void SetUpTestSuite() {
-        grit::WindowOptions o;
-        o.offscreen = true;
-        o.width = kWidth;
-        o.height = kHeight;
-        std::string error;
-        window_ = grit::Window::create(o, error);
-        if (window_)
-            grit::render::detectGlKind();
-        else
-            error_ = error;
-    }
-    static void TearDownTestSuite() { window_.reset(); }
-
-    void SetUp() override {
-        if (!window_) GTEST_SKIP() << "no offscreen GL here: " << error_;
-        SceneTest::SetUp();
-        auto rs = std::make_unique<grit::render::RenderSystem>();
-        ASSERT_TRUE(rs->ok());
-        rs->setTargetSize(kWidth, kHeight);
-        rs->setShadowMapSize(1024);
-        renderer = &engine.addSystem(std::move(rs));
-    }
-
-    grit::render::Image shot() {
-        grit::render::Image img;
-        renderer->capture(img);
-        return img;
-    }
-
-    grit::render::RenderSystem* renderer = nullptr;
-    static inline std::unique_ptr<grit::Window> window_;
-    static inline std::string error_;
-};
 
 using SceneScreenshotTest = ScreenshotTest<640, 360>;
 using PhoneScreenshotTest = ScreenshotTest<780, 360>;

@@ -1,0 +1,52 @@
+#pragma once
+// Scene tests drawn offscreen at a fixed size: one offscreen window per suite (skipped where the
+// machine has no GL), a renderer targeting kWidth x kHeight, and the picture of the last frame.
+#include <memory>
+#include <string>
+
+#include "engine/platform/window.h"
+#include "engine/render/render_system.h"
+#include "engine/render/shader.h"
+#include "tests/game/scenes/scene_fixture.h"
+
+namespace game::test {
+
+template <int kWidth, int kHeight>
+class ScreenshotTest : public SceneTest {
+  protected:
+    static void SetUpTestSuite() {
+        grit::WindowOptions o;
+        o.offscreen = true;
+        o.width = kWidth;
+        o.height = kHeight;
+        std::string error;
+        window_ = grit::Window::create(o, error);
+        if (window_)
+            grit::render::detectGlKind();
+        else
+            error_ = error;
+    }
+    static void TearDownTestSuite() { window_.reset(); }
+
+    void SetUp() override {
+        if (!window_) GTEST_SKIP() << "no offscreen GL here: " << error_;
+        SceneTest::SetUp();
+        auto rs = std::make_unique<grit::render::RenderSystem>();
+        ASSERT_TRUE(rs->ok());
+        rs->setTargetSize(kWidth, kHeight);
+        rs->setShadowMapSize(1024);
+        renderer = &engine.addSystem(std::move(rs));
+    }
+
+    grit::render::Image shot() {
+        grit::render::Image img;
+        renderer->capture(img);
+        return img;
+    }
+
+    grit::render::RenderSystem* renderer = nullptr;
+    static inline std::unique_ptr<grit::Window> window_;
+    static inline std::string error_;
+};
+
+}  // namespace game::test
