@@ -40,6 +40,28 @@ Vec3 velocityBefore(const ColliderState* s) {
     return s->body ? s->body->body->velocityBeforeStep() : Vec3{};
 }
 
+/// Calls `call` on every live component with `hook` of the collider's object and of its body's
+/// object (when that is another one). Components added by a callback wait for the next event.
+/// With `leaving`, an object being switched off or destroyed hears nothing of its own leaving,
+/// whatever order its components are switched off in.
+template <typename Call>
+void deliverToSide(Collider& self, uint32_t hook, bool leaving, Call&& call) {
+    Body* body = self.attachedBody();
+    SceneObject* bodyObject = body && &body->object() != &self.object() ? &body->object() : nullptr;
+    const auto deliver = [&](SceneObject* target) {
+        if (!target) return;
+        if (leaving && (!target->activeInHierarchy() || target->destroyPending())) return;
+        const auto& list = target->components();
+        size_t n = list.size();
+        for (size_t i = 0; i < n && i < list.size(); ++i) {
+            Component* comp = list[i].get();
+            if (comp->isLive() && (comp->type().hooks & hook)) call(*comp);
+        }
+    };
+    deliver(&self.object());
+    deliver(bodyObject);
+}
+
 void deliverCollisionSide(bool enter, Collider& self, Collider& other, Vec3 relVel, Vec3 impulse,
                           std::span<const ContactPoint> contacts) {
     Collision c;
@@ -50,52 +72,23 @@ void deliverCollisionSide(bool enter, Collider& self, Collider& other, Vec3 relV
     c.relativeVelocity = relVel;
     c.impulse = impulse;
     c.contacts = contacts;
-    auto call = [&](Component& comp) {
+    deliverToSide(self, kHookCollision, false, [&](Component& comp) {
         if (enter)
             comp.onCollisionEnter(c);
         else
             comp.onCollisionStay(c);
-    };
-    Body* body = self.attachedBody();
-    SceneObject* bodyObject = body && &body->object() != &self.object() ? &body->object() : nullptr;
-    const auto deliver = [&](SceneObject* target) {
-        if (!target) return;
-        const auto& list = target->components();
-        size_t n = list.size();
-        for (size_t i = 0; i < n && i < list.size(); ++i) {
-            Component* comp = list[i].get();
-            if (comp->isLive() && (comp->type().hooks & kHookCollision)) call(*comp);
-        }
-    };
-    deliver(&self.object());
-    deliver(bodyObject);
+    });
 }
 
 void deliverTriggerSide(EventKind kind, Collider& self, Collider& other, bool leaving = false) {
-    auto call = [&](Component& comp) {
+    deliverToSide(self, kHookTrigger, leaving, [&](Component& comp) {
         if (kind == EventKind::TriggerEnter)
             comp.onTriggerEnter(other);
         else if (kind == EventKind::TriggerStay)
             comp.onTriggerStay(other);
         else
             comp.onTriggerExit(other);
-    };
-    Body* body = self.attachedBody();
-    SceneObject* bodyObject = body && &body->object() != &self.object() ? &body->object() : nullptr;
-    const auto deliver = [&](SceneObject* target) {
-        if (!target) return;
-        // An object being switched off or destroyed hears nothing of its own leaving, whatever
-        // order its components are switched off in.
-        if (leaving && (!target->activeInHierarchy() || target->destroyPending())) return;
-        const auto& list = target->components();
-        size_t n = list.size();
-        for (size_t i = 0; i < n && i < list.size(); ++i) {
-            Component* comp = list[i].get();
-            if (comp->isLive() && (comp->type().hooks & kHookTrigger)) call(*comp);
-        }
-    };
-    deliver(&self.object());
-    deliver(bodyObject);
+    });
 }
 
 /// Both sides of a trigger event, the lower object id first.
