@@ -28,9 +28,8 @@ void MissionAlarm::onFrame() {
         if (sightingTimer_ >= sightingDelay) RaiseAlarm();
         return;
     }
-    std::vector<VigilAI*> agents;
-    groupAgents(agentsRoot.get(), agents);
-    for (const VigilAI* ai : agents)
+    groupAgents(agentsRoot.get(), agents_);
+    for (const VigilAI* ai : agents_)
         if (ai->state == VigilAI::State::attack && !ai->isDead) sightingTimer_ = 0;
 }
 
@@ -46,9 +45,8 @@ void MissionAlarm::RaiseAlarm() {
     if (!prompt.empty()) ObjectiveHandler::ShowPrompt(prompt);
     ThirdPersonController* player = engine().findFirst<ThirdPersonController>();
     const grit::Vec3 goal = player ? player->object().position() : object().position();
-    std::vector<VigilAI*> agents;
-    groupAgents(agentsRoot.get(), agents);
-    for (VigilAI* ai : agents) {
+    groupAgents(agentsRoot.get(), agents_);
+    for (VigilAI* ai : agents_) {
         // The dead stay down, and those already fighting keep their target.
         if (ai->isDead || ai->state == VigilAI::State::death || !ai->enabled()) continue;
         if (ai->state == VigilAI::State::attack) continue;

@@ -3,6 +3,7 @@
 // RaiseAlarm, or a guard of its group starts attacking) it sounds, shows a prompt, and sends every
 // live agent of its group, on alert, to where the player was.
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
@@ -10,6 +11,8 @@
 #include "engine/core/scene_object.h"
 
 namespace game {
+
+class VigilAI;
 
 class MissionAlarm : public grit::Component {
   public:
@@ -40,6 +43,8 @@ class MissionAlarm : public grit::Component {
 
   private:
     float sightingTimer_ = -1;
+    /// Reused every frame while the alarm waits, so watching allocates nothing.
+    std::vector<VigilAI*> agents_;
 };
 
 }  // namespace game
