@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     animgen::ClipSet set;
     animgen::addPlayerClips(set);
     animgen::addEnemyClips(set);
+    animgen::addGunmanClips(set);
 
     int written = 0;
     for (const grit::Clip& c : set.clips) {
@@ -68,9 +69,11 @@ int main(int argc, char** argv) {
     grit::Engine engine;
     grit::AnimationSystem::registerTypes(engine);
     grit::render::registerRenderTypes(engine.types());
+    // Templates the characters carry (a gun) are read from the same folder.
+    const auto reader = grit::contentFileReader(root.string());
     for (const auto& [path, text] : templates) {
         std::string error;
-        auto desc = grit::parseSceneText(text, path, engine.types(), {}, error, true);
+        auto desc = grit::parseSceneText(text, path, engine.types(), reader, error, true);
         if (!desc) {
             std::cerr << "animgen: " << error << "\n";
             return 1;

@@ -126,6 +126,7 @@ struct ClipSet {
 
 void addPlayerClips(ClipSet& set);
 void addEnemyClips(ClipSet& set);
+void addGunmanClips(ClipSet& set);
 /// Controller files by content path.
 std::map<std::string, std::string> buildControllers();
 
@@ -138,6 +139,8 @@ struct CharacterLook {
     /// The drawing component of a body part ("box" or "capsule", colour); none leaves the
     /// parts as bare transforms.
     std::function<nlohmann::json(const std::string& shape, grit::Color color)> partComponent;
+    /// Objects carried on a bone (a rifle), added after the bone's parts.
+    std::map<HumanoidBone, std::vector<nlohmann::json>> carried;
 };
 std::vector<CharacterLook> characterLooks();
 nlohmann::json characterTemplate(const CharacterLook& look);
