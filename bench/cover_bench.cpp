@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/depot_scene.h"
 #include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/content_library.h"
@@ -36,27 +37,12 @@ struct CoverScene {
     std::string error;
 
     CoverScene() {
-        grit::render::registerRenderTypes(engine.types());
-        game::registerGameTypes(engine.types());
-        grit::ContentLibrary& content = grit::installContent(engine);
-        grit::PhysicsSettings settings;
-        if (!settings.loadFile(content.resolve("physics.json"), error)) return;
-        grit::installPhysics(engine, settings);
-        grit::registerNavTypes(engine.types());
-        auto& nav = engine.addSystem(std::make_unique<grit::NavWorld>());
-        grit::AnimationSystem::install(
-            engine, [&content](const std::string& path) { return content.readText(path); });
-        grit::installAudio(engine, true);
+        bench::Depot depot;
+        if (!bench::loadDepot(engine, depot, error)) return;
         engine.random().reseed(5);
-
-        grit::SceneObject& group = engine.createObject("Level_05");
-        group.setPosition({-20, 0, -20});
-        grit::SceneObject* level =
-            content.instantiate("templates/levels/level5_patrol.json", &group);
-        if (!level || !nav.bakeScene(engine) || !nav.mesh()) {
-            error = "the depot did not load or bake";
-            return;
-        }
+        grit::ContentLibrary& content = *depot.content;
+        grit::NavWorld& nav = *depot.nav;
+        grit::SceneObject* level = depot.level;
         // The depot's own guards stay out of it.
         std::vector<game::VigilAI*> guards;
         level->getComponentsInChildren(guards);
@@ -79,15 +65,7 @@ struct CoverScene {
                 gunmen.push_back(a);
             }
         // The player in the open south half, where every gunman sees it.
-        grit::SceneObject& player = engine.createObject("Player");
-        player.setPosition({-20, 0, -32});
-        player.setTag("Player");
-        player.setLayer(8);
-        auto& cap = player.addComponent<grit::CapsuleCollider>();
-        cap.setRadius(0.3f);
-        cap.setHeight(1.8f);
-        cap.setCenter({0, 0.9f, 0});
-        player.addComponent<grit::Body>().setKinematic(true);
+        bench::addPlayerTarget(engine, {-20, 0, -32});
         engine.step(1.0 / 60.0);
         ok = static_cast<int>(gunmen.size()) == kGunmen;
         if (!ok) error = "expected 20 gunmen, got " + std::to_string(gunmen.size());

@@ -118,6 +118,18 @@ class ClipBuilder {
     int keys_;
 };
 
+/// Crouched legs: hips lowered by `drop`, thighs forward, shins back, feet flat.
+inline void crouchLegs(Pose& p, float drop) {
+    float c = (0.84f - drop) / 0.84f;
+    float a = std::acos(c) * 57.2958f;
+    for (B upper : {B::LeftUpperLeg, B::RightUpperLeg})
+        p[upper] += Vec3{-a, 0, 0};
+    for (B lower : {B::LeftLowerLeg, B::RightLowerLeg})
+        p[lower] += Vec3{2 * a, 0, 0};
+    for (B foot : {B::LeftFoot, B::RightFoot})
+        p[foot] += Vec3{-a, 0, 0};
+}
+
 /// Collects clips by file name ("player_walk" -> anim/clips/player_walk.clip.json).
 struct ClipSet {
     std::vector<grit::Clip> clips;

@@ -201,6 +201,17 @@ json playerController() {
                {"states", {lean}}}}}};
 }
 
+// One base layer starting in Idle, with Death from any state on `isDead`: the enemies' layout.
+json enemyLayout(const json& params, const json& states) {
+    return {{"format", "gritline-controller"},
+            {"parameters", params},
+            {"layers",
+             {{{"name", "Base"},
+               {"defaultState", "Idle"},
+               {"states", states},
+               {"anyState", {go("Death", 0.2f, {is("isDead")})}}}}}};
+}
+
 json enemyController() {
     json params =
         json::array({param("Forward", "float"), param("isDead", "bool"), param("IsWalking", "bool"),
@@ -235,13 +246,7 @@ json enemyController() {
         clipState("Surprised", "enemy_surprised", back(0.95f)),
         clipState("Death", "enemy_death"),
     });
-    return {{"format", "gritline-controller"},
-            {"parameters", params},
-            {"layers",
-             {{{"name", "Base"},
-               {"defaultState", "Idle"},
-               {"states", states},
-               {"anyState", {go("Death", 0.2f, {is("isDead")})}}}}}};
+    return enemyLayout(params, states);
 }
 
 // The gunman: the enemy's reactions and moves on the legs, its own rifle poses and cover poses.
@@ -266,13 +271,7 @@ json gunmanController() {
         clipState("Surprised", "enemy_surprised", back(0.95f)),
         clipState("Death", "enemy_death"),
     });
-    return {{"format", "gritline-controller"},
-            {"parameters", params},
-            {"layers",
-             {{{"name", "Base"},
-               {"defaultState", "Idle"},
-               {"states", states},
-               {"anyState", {go("Death", 0.2f, {is("isDead")})}}}}}};
+    return enemyLayout(params, states);
 }
 
 }  // namespace

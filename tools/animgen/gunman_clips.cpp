@@ -16,18 +16,6 @@ void rifleArms(Pose& p) {
     p[B::LeftLowerArm] = {-70, 0, 0};
 }
 
-// Legs folded so the hips sit `drop` lower with the feet flat.
-void crouchLegs(Pose& p, float drop) {
-    float c = (0.84f - drop) / 0.84f;
-    float a = std::acos(c) * 57.2958f;
-    for (B upper : {B::LeftUpperLeg, B::RightUpperLeg})
-        p[upper] += Vec3{-a, 0, 0};
-    for (B lower : {B::LeftLowerLeg, B::RightLowerLeg})
-        p[lower] += Vec3{2 * a, 0, 0};
-    for (B foot : {B::LeftFoot, B::RightFoot})
-        p[foot] += Vec3{-a, 0, 0};
-}
-
 void stance(Pose& p) {
     p[B::LeftUpperLeg] = {-6, 0, -5};
     p[B::RightUpperLeg] = {8, 0, 5};
