@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "bench/depot_scene.h"
-#include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/content_library.h"
-#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/components.h"
+#include "engine/setup/engine_setup.h"
 #include "game/ai/behaviours/ai_state_behaviour.h"
 #include "game/ai/vigil_ai.h"
 #include "game/registry.h"

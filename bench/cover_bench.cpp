@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "bench/depot_scene.h"
-#include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/content_library.h"
-#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/components.h"
 #include "game/ai/behaviours/cover_shooter_behaviour.h"
 #include "game/ai/behaviours/going_to_cover_behaviour.h"
 #include "game/ai/vigil_ai.h"

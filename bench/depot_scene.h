@@ -4,15 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/anim/animation_system.h"
 #include "engine/assets/content_library.h"
-#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/components.h"
+#include "engine/setup/engine_setup.h"
 #include "game/registry.h"
 
 namespace bench {
@@ -27,17 +24,12 @@ struct Depot {
 /// Installs the systems, instantiates the depot and bakes its navmesh; false with `error` set
 /// when something is missing.
 inline bool loadDepot(grit::Engine& engine, Depot& out, std::string& error) {
-    grit::render::registerRenderTypes(engine.types());
+    const grit::EngineSystems systems = grit::setUpEngine(
+        engine, {.parts = grit::kContentPart | grit::kPhysicsPart | grit::kNavPart |
+                          grit::kAnimationPart | grit::kAudioPart});
     game::registerGameTypes(engine.types());
-    grit::ContentLibrary& content = grit::installContent(engine);
-    grit::PhysicsSettings settings;
-    if (!settings.loadFile(content.resolve("physics.json"), error)) return false;
-    grit::installPhysics(engine, settings);
-    grit::registerNavTypes(engine.types());
-    auto& nav = engine.addSystem(std::make_unique<grit::NavWorld>());
-    grit::AnimationSystem::install(
-        engine, [&content](const std::string& path) { return content.readText(path); });
-    grit::installAudio(engine, true);
+    grit::ContentLibrary& content = *systems.content;
+    grit::NavWorld& nav = *systems.nav;
     grit::SceneObject& group = engine.createObject("Level_05");
     group.setPosition({-20, 0, -20});
     out.content = &content;

@@ -27,6 +27,8 @@ WALL_SPOT = (ORIGIN[0] - 4.5, 0.0, ORIGIN[2] - 12.4)  # behind the first low wal
 CHUNK = 6
 CHEST = 1.25
 SHOT = re.compile(r'Shot by "\w+": health (-?[\d.]+)')
+STATE = re.compile(r"Agent (Gunman\w): \w+ -> (\w+) at")
+EXPOSED = ("normal", "alert", "attack", "returningToAlert", "surprised", "hit")
 
 
 def run(game, rec, workdir):
@@ -34,7 +36,10 @@ def run(game, rec, workdir):
     kills = sum(1 for line in out.splitlines() if line.strip().endswith("health0"))
     health = [float(h) for h in SHOT.findall(out)]
     hits = len(re.findall(r"Agent \w+: \w+ -> hit", out))
-    return seen, kills, (health[-1] if health else 100.0), len(health), hits, out
+    states = {name: "normal" for name in GUNMEN}
+    for name, state in STATE.findall(out):
+        states[name] = state
+    return seen, kills, (health[-1] if health else 100.0), len(health), hits, states, out
 
 
 def walk_to(rec, camera, player, spot):
@@ -55,10 +60,10 @@ def play(game, workdir):
     take_rifle_and_aim(rec)
     dead = set()
     kills, firing, walking, at_wall = 0, False, False, False
-    hits_seen, last_hits, dry, hide = 0, 0, 0, 0
+    hits_seen, last_hits, dry, crouched = 0, 0, 0, False
     current = None
     while len(rec.frames) < 60 * 300:
-        seen, now_kills, health, hits_taken, hits, out = run(game, rec, workdir)
+        seen, now_kills, health, hits_taken, hits, states, out = run(game, rec, workdir)
         if "Mission won" in out:
             rec.idle(240)
             return rec
@@ -82,22 +87,28 @@ def play(game, workdir):
             dead.add(min(standing, key=lambda ng: abs(aim(camera, ng[1])[0]))[0])
             kills = now_kills
             continue
-        if hits_taken > hits_seen:
-            # Rounds struck: down behind the wall, then up again.
-            hits_seen = hits_taken
+        # Only gunmen out of cover are worth a round: one hiding behind a wall takes them all.
+        exposed = [(n, g) for n, g in standing if states[n] in EXPOSED]
+        hit_now = hits_taken > hits_seen
+        hits_seen = hits_taken
+        if not exposed or (hit_now and health < 50):
+            # Nobody to shoot, or hurt: down behind the wall until someone shows.
             if firing:
                 rec.add(mouse_button("mouseup"))
                 firing = False
+            if not crouched:
+                rec.add(key("keydown", "C"))
+                rec.add(key("keyup", "C"))
+                crouched = True
+            rec.idle(CHUNK * 2)
+            continue
+        if crouched:
             rec.add(key("keydown", "C"))
             rec.add(key("keyup", "C"))
-            rec.idle(40)
-            rec.add(key("keydown", "C"))
-            rec.add(key("keyup", "C"))
-            rec.idle(12)
+            rec.idle(10)
+            crouched = False
             continue
-        if not standing:
-            rec.idle(CHUNK)
-            continue
+        standing = exposed
         name, gunman = min(standing, key=lambda ng: abs(aim(camera, ng[1])[0]) -
                            (15.0 if ng[0] == current else 0.0))
         current = name

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
 
     // Read back through the engine's own loaders.
     grit::Engine engine;
-    grit::AnimationSystem::registerTypes(engine);
+    grit::registerAnimationTypes(engine.types());
     grit::render::registerRenderTypes(engine.types());
     // Templates the characters carry (a gun) are read from the same folder.
     const auto reader = grit::contentFileReader(root.string());

@@ -6,9 +6,7 @@
 
 #include <string>
 
-#include "engine/anim/animation_system.h"
 #include "engine/assets/content_library.h"
-#include "engine/audio/audio_system.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
@@ -16,6 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"
+#include "engine/setup/engine_setup.h"
 #include "game/ai/behaviours/cover_shooter_behaviour.h"
 #include "game/ai/behaviours/going_to_cover_behaviour.h"
 #include "game/ai/vigil_ai.h"
@@ -92,18 +91,13 @@ class CoverPicture : public grit::test::GlTest {
 
 TEST_F(CoverPicture, GunmenCrouchedByALowWallStandingByACrateAndMidBurst) {
     if (IsSkipped()) return;
-    grit::render::registerRenderTypes(engine.types());
+    const grit::EngineSystems systems = grit::setUpEngine(
+        engine, {.parts = grit::kContentPart | grit::kPhysicsPart | grit::kNavPart |
+                          grit::kAnimationPart | grit::kAudioPart});
     registerGameTypes(engine.types());
-    content = &grit::installContent(engine);
-    grit::PhysicsSettings settings;
+    content = systems.content;
+    grit::NavWorld& nav = *systems.nav;
     std::string error;
-    ASSERT_TRUE(settings.loadFile(content->resolve("physics.json"), error)) << error;
-    grit::installPhysics(engine, settings);
-    grit::registerNavTypes(engine.types());
-    auto& nav = engine.addSystem(std::make_unique<grit::NavWorld>());
-    grit::AnimationSystem::install(
-        engine, [this](const std::string& path) { return content->readText(path); });
-    grit::installAudio(engine, true);
     engine.random().reseed(3);
 
     box("Ground", {0, -0.5f, 12}, {30, 1, 40}, 14, {0.47f, 0.46f, 0.43f, 1});
@@ -158,8 +152,8 @@ TEST_F(CoverPicture, GunmenCrouchedByALowWallStandingByACrateAndMidBurst) {
     EXPECT_TRUE(firing.object().getComponent<CoverShooterBehaviour>()->bursting());
 
     // Drawn only now: software GL would take most of the test's time over the warm-up.
-    auto* rs = &engine.addSystem(std::make_unique<grit::render::RenderSystem>());
-    ASSERT_TRUE(rs->ok());
+    grit::render::RenderSystem* rs = grit::setUpEngine(engine, {.parts = grit::kRenderPart}).render;
+    ASSERT_TRUE(rs && rs->ok());
     rs->setTargetSize(kWidth, kHeight);
     grit::test::stepFrames(engine, 1);
     grit::render::Image img;
