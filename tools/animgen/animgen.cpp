@@ -7,6 +7,7 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
+#include "engine/assets/content_library.h"
 #include "engine/assets/scene_file.h"
 #include "engine/core/engine.h"
 #include "engine/render/components.h"
@@ -69,8 +70,14 @@ int main(int argc, char** argv) {
     grit::Engine engine;
     grit::registerAnimationTypes(engine.types());
     grit::render::registerRenderTypes(engine.types());
-    // Templates the characters carry (a gun) are read from the same folder.
-    const auto reader = grit::contentFileReader(root.string());
+    // Templates the characters carry (a gun) are read from the folder written to, else from the
+    // game's content folder (a scratch folder holds only what animgen writes).
+    const auto fromOut = grit::contentFileReader(root.string());
+    const auto shipped = grit::contentFileReader(grit::defaultContentRoot());
+    const grit::TemplateReader reader = [&](const std::string& path) {
+        std::optional<std::string> text = fromOut(path);
+        return text ? text : shipped(path);
+    };
     for (const auto& [path, text] : templates) {
         std::string error;
         auto desc = grit::parseSceneText(text, path, engine.types(), reader, error, true);
