@@ -258,8 +258,9 @@ AxisDef* InputMap::axis(std::string_view name) {
 }
 
 InputMap InputMap::defaults() {
-    // Space, F2, F3, F11, V, Tab, L, G, P and Escape stay free: the game and the window read them
-    // as raw keys (Space is the vehicle's brake, so Jump must not sit on it too).
+    // F2, F3, F11, V, Tab, L, G, P and Escape stay free: the game and the window read them as raw
+    // keys. Space is the vehicles' handbrake and a held jump their full throttle, so Jump must
+    // not sit on Space.
     InputMap m;
     m.buttons = {
         {"Fire1", {mouse(MouseButton::Left), pad(PadButton::RightShoulder)}},
@@ -272,6 +273,8 @@ InputMap InputMap::defaults() {
         {"Interact", {key(Key::E), pad(PadButton::Y)}},
         {"Next", {key(Key::X), pad(PadButton::DpadRight)}},
         {"Previous", {key(Key::Z), pad(PadButton::DpadLeft)}},
+        // The vehicles' handbrake.
+        {"Handbrake", {key(Key::Space), pad(PadButton::DpadDown)}},
     };
     AxisDef h{"Horizontal",
               {key(Key::D), key(Key::Right)},
@@ -297,7 +300,12 @@ InputMap InputMap::defaults() {
     crouch.deadZone = 0.1f;
     AxisDef wheel{"Mouse ScrollWheel", {}, {}, MouseAxis::Wheel, {}};
     wheel.sensitivity = 0.1f;
-    m.axes = {h, v, mx, my, crouch, wheel};
+    // The pad's triggers while driving: right forward, left back (the crouch trigger does
+    // nothing in a vehicle).
+    AxisDef driveAxis{
+        "Drive", {}, {}, MouseAxis::None, {{PadAxis::RightTrigger, 1}, {PadAxis::LeftTrigger, -1}}};
+    driveAxis.deadZone = 0.1f;
+    m.axes = {h, v, mx, my, crouch, wheel, driveAxis};
     return m;
 }
 

@@ -188,10 +188,16 @@ void Vehicle::onFixedStep() {
     VehicleControl();
 }
 
+float Vehicle::steerAngleMax() const {
+    const grit::Body* body = rb.get();
+    if (!(SteerFalloffSpeed > 0) || !body) return WheelAngleMax;
+    return WheelAngleMax / (1 + body->velocity().length() / SteerFalloffSpeed);
+}
+
 void Vehicle::steerCar(grit::WheelCollider& wheel, float dt) {
     const float rate = (_horizontal > 0.2f || _horizontal < -0.2f) ? WheelRotationVelocity
                                                                    : 4 * WheelRotationVelocity;
-    wheel.steerAngle = grit::lerp(wheel.steerAngle, WheelAngleMax * _horizontal,
+    wheel.steerAngle = grit::lerp(wheel.steerAngle, steerAngleMax() * _horizontal,
                                   std::clamp(rate * dt, 0.0f, 1.0f));
 }
 
@@ -356,6 +362,7 @@ void Vehicle::reflect(grit::TypeBuilder<Vehicle>& t) {
         .field("AntiRoll", &T::AntiRoll)
         .field("WheelRotationVelocity", &T::WheelRotationVelocity)
         .field("WheelAngleMax", &T::WheelAngleMax)
+        .field("SteerFalloffSpeed", &T::SteerFalloffSpeed)
         .field("MotocycleAngleMax", &T::MotocycleAngleMax)
         .field("MotorcycleBodyPivot", &T::MotorcycleBodyPivot)
         .field("MotorcycleRotZ", &T::MotorcycleRotZ)

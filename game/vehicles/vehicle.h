@@ -46,6 +46,10 @@ class Vehicle : public grit::Component {
     float WheelRotationVelocity = 5;
     /// Steer angle at full steering input.
     float WheelAngleMax = 45;
+    /// Speed (units per second) at which the steer angle at full input is half of
+    /// `WheelAngleMax`, so a fast car turns as far as its tyres can follow; 0 keeps the full
+    /// angle at every speed.
+    float SteerFalloffSpeed = 0;
     /// Motorcycle lean at full steering input.
     float MotocycleAngleMax = 30;
     /// Motorcycle: free-standing pivot kept on the ground under the vehicle.
@@ -132,6 +136,8 @@ class Vehicle : public grit::Component {
     void turnSteeringWheel(const grit::WheelCollider& wheel, float dt);
     float suspensionTravel(const grit::WheelCollider& wheel);
     VehicleInput playerInput() const;
+    /// The steer angle at full input for the current speed.
+    float steerAngleMax() const;
 
     grit::Ref<ThirdPersonController> pl;
     float _horizontal = 0;
