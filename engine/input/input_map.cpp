@@ -258,9 +258,9 @@ AxisDef* InputMap::axis(std::string_view name) {
 }
 
 InputMap InputMap::defaults() {
-    // F2, F3, F11, V, Tab, L, G, P and Escape stay free: the game and the window read them as raw
-    // keys. Space is the vehicles' handbrake and a held jump their full throttle, so Jump must
-    // not sit on Space.
+    // F2, F3, F11, V, Tab, L and G stay free: the game and the window read them as raw keys.
+    // Space is the vehicles' handbrake and a held jump their full throttle, so Jump must not
+    // sit on Space.
     InputMap m;
     m.buttons = {
         {"Fire1", {mouse(MouseButton::Left), pad(PadButton::RightShoulder)}},
@@ -273,6 +273,7 @@ InputMap InputMap::defaults() {
         {"Interact", {key(Key::E), pad(PadButton::Y)}},
         {"Next", {key(Key::X), pad(PadButton::DpadRight)}},
         {"Previous", {key(Key::Z), pad(PadButton::DpadLeft)}},
+        {"Pause", {key(Key::Escape), key(Key::P), pad(PadButton::Start)}},
         // The vehicles' handbrake.
         {"Handbrake", {key(Key::Space), pad(PadButton::DpadDown)}},
     };

@@ -18,6 +18,14 @@
 
 namespace grit::render {
 
+RenderSystem& installRender(Engine& engine, RenderConfig config) {
+    registerRenderTypes(engine.types());
+    if (RenderSystem* s = engine.system<RenderSystem>()) return *s;
+    auto system = std::make_unique<RenderSystem>();
+    if (!config.contentRoot.empty()) system->setContentRoot(std::move(config.contentRoot));
+    return engine.addSystem(std::move(system));
+}
+
 RenderSystem::RenderSystem() {
     detectGlKind();
     ok_ = lit_.build("lit", shaders::kLitVertex, shaders::kLitFragment) &&
@@ -133,11 +141,6 @@ void RenderSystem::buildShadowMap(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-Canvas2D& RenderSystem::canvas() {
-    if (!canvas_) canvas_ = std::make_unique<Canvas2D>();
-    return *canvas_;
-}
-
 void RenderSystem::animate(Engine& engine, float dt) {
     if (!adopted_) {
         adoptLiveComponents(engine);
@@ -171,7 +174,6 @@ void RenderSystem::render(Engine& engine) {
         adopted_ = true;
     }
     stats_ = {};
-    if (canvas_) stats_.uiDrawCalls = 0;
     scaledThisFrame_ = false;
     if (fixedW_ > 0 && fixedH_ > 0) {
         width_ = fixedW_;
