@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
     setup.headless = options->headless;
     setup.startLevel = options->level;
     setup.winAfterSeconds = options->winAfterSeconds;
+    setup.noAds = options->noAds;
+    setup.reachability = options->reachability;
     game::installGame(engine, setup);
     input.state().setMap(loadBindings(engine));
 

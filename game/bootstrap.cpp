@@ -12,7 +12,9 @@
 #include "engine/platform/files.h"
 #include "engine/platform/kv_store.h"
 #include "engine/render/components.h"
+#include "engine/services/ad_network.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/ads_settings.h"
 #include "game/ai/ai_debug_overlay.h"
 #include "game/common/test_hooks.h"
 #include "game/flow/game_manager.h"
@@ -35,7 +37,11 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     else
         engine.provide<grit::KeyValueStore>(std::make_shared<grit::KeyValueStore>());
     engine.provide<grit::WallClock>(std::make_shared<grit::SystemWallClock>());
-    engine.provide<grit::ReachabilitySource>(std::make_shared<grit::SystemReachability>());
+    if (setup.reachability >= 0)
+        engine.provide<grit::ReachabilitySource>(std::make_shared<grit::FakeReachability>(
+            static_cast<grit::Reachability>(setup.reachability)));
+    else
+        engine.provide<grit::ReachabilitySource>(std::make_shared<grit::SystemReachability>());
 
     // Engine systems, in the order they take their turn within each phase of the frame (the
     // input system, when there is one, was added before: it must see the frame's events first).
@@ -54,7 +60,13 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
 
     registerGameTypes(engine.types());
     engine.addSystem(std::make_unique<AiDebugOverlay>());  // enemy agents in the F3 overlay
-    grit::installContent(engine, content);
+    grit::ContentLibrary& library = grit::installContent(engine, content);
+
+    AdsSettings ads = loadAdsSettings(library);
+    if (setup.noAds) ads.enabled = false;
+    // After the UI system: a press of an ad's close button comes before the network's turn.
+    if (ads.enabled) grit::ads::installAds(engine, ads.network);
+    engine.provide<AdsSettings>(std::make_shared<AdsSettings>(std::move(ads)));
 }
 
 void beginRun(grit::Engine& engine, const GameSetup& setup) {

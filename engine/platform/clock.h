@@ -50,6 +50,12 @@ std::string formatLocalDateTime(int64_t epochSeconds);
 /// Parses that form back (local time); nullopt for anything else.
 std::optional<int64_t> parseLocalDateTime(const std::string& text);
 
+/// "YYYY-MM-DDTHH:MM:SSZ" (ISO 8601, UTC): the same on every device, locale and zone, so text
+/// stored by one run always reads back in another.
+std::string formatUtcDateTime(int64_t epochSeconds);
+/// Parses exactly that form; nullopt for anything else.
+std::optional<int64_t> parseUtcDateTime(const std::string& text);
+
 enum class Reachability : int32_t { NotReachable = 0, CarrierData = 1, LocalArea = 2 };
 
 class ReachabilitySource {
