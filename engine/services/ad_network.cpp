@@ -16,13 +16,20 @@ namespace {
 /// Where a banner position puts the banner's pivot on the screen (0..1 on both axes).
 Vec2 anchorOf(AdPosition p) {
     switch (p) {
-        case AdPosition::Top: return {0.5f, 1};
-        case AdPosition::Bottom: return {0.5f, 0};
-        case AdPosition::TopLeft: return {0, 1};
-        case AdPosition::TopRight: return {1, 1};
-        case AdPosition::BottomLeft: return {0, 0};
-        case AdPosition::BottomRight: return {1, 0};
-        case AdPosition::Center: return {0.5f, 0.5f};
+        case AdPosition::Top:
+            return {0.5f, 1};
+        case AdPosition::Bottom:
+            return {0.5f, 0};
+        case AdPosition::TopLeft:
+            return {0, 1};
+        case AdPosition::TopRight:
+            return {1, 1};
+        case AdPosition::BottomLeft:
+            return {0, 0};
+        case AdPosition::BottomRight:
+            return {1, 0};
+        case AdPosition::Center:
+            return {0.5f, 0.5f};
     }
     return {0.5f, 1};
 }
@@ -38,9 +45,12 @@ std::string secondsLeft(const char* what, double seconds) {
 
 const char* kindName(AdKind kind) {
     switch (kind) {
-        case AdKind::Banner: return "banner";
-        case AdKind::Interstitial: return "interstitial";
-        case AdKind::Rewarded: return "rewarded video";
+        case AdKind::Banner:
+            return "banner";
+        case AdKind::Interstitial:
+            return "interstitial";
+        case AdKind::Rewarded:
+            return "rewarded video";
     }
     return "ad";
 }
@@ -52,7 +62,9 @@ Ad::~Ad() {
 }
 
 Ad::Ad(Ad&& other) noexcept
-    : net_(std::exchange(other.net_, nullptr)), slot_(other.slot_), generation_(other.generation_) {}
+    : net_(std::exchange(other.net_, nullptr)),
+      slot_(other.slot_),
+      generation_(other.generation_) {}
 
 Ad& Ad::operator=(Ad&& other) noexcept {
     if (this != &other) {
@@ -136,7 +148,8 @@ Ad AdNetwork::createRewarded(const std::string& unitId) {
 
 Ad AdNetwork::create(AdKind kind, const std::string& unitId) {
     uint32_t at = 0;
-    while (at < slots_.size() && slots_[at].alive) ++at;
+    while (at < slots_.size() && slots_[at].alive)
+        ++at;
     if (at == slots_.size()) slots_.emplace_back();
     Slot& s = slots_[at];
     const uint32_t generation = s.generation + 1;
@@ -160,9 +173,8 @@ const AdNetwork::Slot* AdNetwork::live(uint32_t slot, uint32_t generation) const
 }
 
 int AdNetwork::alive(AdKind kind) const {
-    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [&](const Slot& s) {
-        return s.alive && s.kind == kind;
-    }));
+    return static_cast<int>(std::count_if(
+        slots_.begin(), slots_.end(), [&](const Slot& s) { return s.alive && s.kind == kind; }));
 }
 
 void AdNetwork::queue(uint32_t slot, Event event) {
@@ -282,9 +294,10 @@ void AdNetwork::refreshBanner(Slot& s) {
     const bool visible = s.wantVisible && s.state == State::Loaded;
     if (visible == s.view.shown()) return;
     if (visible)
-        s.view = AdView::banner(engine_, nextCard(),
-                                {static_cast<float>(s.size.width), static_cast<float>(s.size.height)},
-                                anchorOf(s.position));
+        s.view =
+            AdView::banner(engine_, nextCard(),
+                           {static_cast<float>(s.size.width), static_cast<float>(s.size.height)},
+                           anchorOf(s.position));
     else
         s.view.clear();
 }
@@ -307,7 +320,8 @@ void AdNetwork::beginFrame(Engine& engine) {
                                        [&](const Pending& p) { return p.notBefore > frame; });
     due.assign(std::make_move_iterator(split), std::make_move_iterator(pending_.end()));
     pending_.erase(split, pending_.end());
-    for (const Pending& p : due) deliver(p);
+    for (const Pending& p : due)
+        deliver(p);
 
     for (uint32_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
@@ -342,7 +356,8 @@ void AdNetwork::deliver(const Pending& p) {
         initialized_ = true;
         std::vector<std::function<void()>> done = std::move(initDone_);
         initDone_.clear();
-        for (auto& fn : done) fn();
+        for (auto& fn : done)
+            fn();
         return;
     }
     Slot* s = live(p.slot, p.generation);
@@ -366,7 +381,8 @@ void AdNetwork::deliver(const Pending& p) {
         case Event::Reward:
             if (l.earnedReward) l.earnedReward(config_.reward);
             break;
-        case Event::Initialized: break;
+        case Event::Initialized:
+            break;
     }
 }
 

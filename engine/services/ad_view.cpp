@@ -89,8 +89,8 @@ AdView& AdView::operator=(AdView&& other) noexcept {
 AdView AdView::fullScreen(Engine& e, const HouseCard& card, bool rewarded,
                           std::function<void()> onClose) {
     AdView view;
-    SceneObject& root = canvasRoot(e, rewarded ? "AdOverlayRewarded" : "AdOverlay",
-                                   kOverlaySortOrder);
+    SceneObject& root =
+        canvasRoot(e, rewarded ? "AdOverlayRewarded" : "AdOverlay", kOverlaySortOrder);
     view.root_ = &root;
 
     // The backdrop takes every touch, so nothing of the game behind can be pressed.
@@ -112,13 +112,12 @@ AdView AdView::fullScreen(Engine& e, const HouseCard& card, bool rewarded,
 
     fitted(centred(e, "Headline", c, {0, 120}, {1120, 170}), card.headline, 120, 48, card.accent);
     fill(centred(e, "Rule", c, {0, 22}, {520, 6}), card.accent);
-    Text& tagline = write(centred(e, "Tagline", c, {0, -72}, {1080, 130}), card.tagline, 46,
-                          kLineColor);
+    Text& tagline =
+        write(centred(e, "Tagline", c, {0, -72}, {1080, 130}), card.tagline, 46, kLineColor);
     tagline.wrap = true;
     SceneObject& action = centred(e, "Action", c, {0, -236}, {480, 104});
     fill(action, card.accent);
-    fitted(place(e.createObject("Label", &action), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0},
-                 {-40, 0}),
+    fitted(place(e.createObject("Label", &action), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, 0}),
            card.action, 44, 24, kInkColor);
 
     SceneObject& countdown = place(e.createObject("Countdown", &root), {0.5f, 0}, {0.5f, 0},

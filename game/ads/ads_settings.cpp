@@ -35,11 +35,13 @@ class Reader {
   public:
     std::string fault;
 
-    bool object(const json& j, const std::string& at, std::initializer_list<std::string_view> keys) {
+    bool object(const json& j, const std::string& at,
+                std::initializer_list<std::string_view> keys) {
         if (!j.is_object()) return fail(at, "expected an object");
         for (const auto& [key, value] : j.items()) {
             bool known = false;
-            for (std::string_view k : keys) known = known || k == key;
+            for (std::string_view k : keys)
+                known = known || k == key;
             if (!known) return fail(join(at, key), "unknown entry");
         }
         return true;
@@ -114,15 +116,17 @@ void readCards(Reader& r, const json& j, AdsSettings& out) {
 }
 
 void readAll(Reader& r, const json& j, AdsSettings& s) {
-    if (!r.object(j, "", {"format", "version", "enabled", "appId", "units", "bannerPosition",
-                          "mediation", "network", "cards"}))
+    if (!r.object(j, "",
+                  {"format", "version", "enabled", "appId", "units", "bannerPosition", "mediation",
+                   "network", "cards"}))
         return;
     if (j.value("format", "") != "gritline-ads-settings" || !j.contains("version") ||
         !j["version"].is_number_integer() || j["version"].get<int64_t>() != 1)
         return void(r.fail("", "not a version 1 \"gritline-ads-settings\" file"));
     r.flag(j, "", "enabled", s.enabled);
     r.text(j, "", "appId", s.appId);
-    if (j.contains("units") && r.object(j["units"], "units", {"banner", "interstitial", "rewarded"})) {
+    if (j.contains("units") &&
+        r.object(j["units"], "units", {"banner", "interstitial", "rewarded"})) {
         r.text(j["units"], "units", "banner", s.bannerUnitId);
         r.text(j["units"], "units", "interstitial", s.interstitialUnitId);
         r.text(j["units"], "units", "rewarded", s.rewardedUnitId);
@@ -133,8 +137,10 @@ void readAll(Reader& r, const json& j, AdsSettings& s) {
         bool found = false;
         for (const auto& [n, p] : kPositions)
             if (n == name) s.bannerPosition = p, found = true;
-        if (!found) r.fail("bannerPosition", "expected Top, Bottom, TopLeft, TopRight, "
-                                             "BottomLeft, BottomRight or Center");
+        if (!found)
+            r.fail("bannerPosition",
+                   "expected Top, Bottom, TopLeft, TopRight, "
+                   "BottomLeft, BottomRight or Center");
     }
     if (j.contains("mediation") &&
         r.object(j["mediation"], "mediation", {"gameId", "placementId", "testMode"})) {
@@ -155,8 +161,8 @@ void readAll(Reader& r, const json& j, AdsSettings& s) {
         }
     }
     readCards(r, j, s);
-    if (s.enabled && (s.bannerUnitId.empty() || s.interstitialUnitId.empty() ||
-                      s.rewardedUnitId.empty()))
+    if (s.enabled &&
+        (s.bannerUnitId.empty() || s.interstitialUnitId.empty() || s.rewardedUnitId.empty()))
         r.fail("units", "every ad unit needs an identifier while ads are enabled");
     s.network.appId = s.appId;
 }

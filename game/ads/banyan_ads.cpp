@@ -47,8 +47,7 @@ void BanyanAds::BannerAd::RequestBanner() {
     // The old view goes first: a banner replaced without it would stay up with nothing left
     // that could hide it.
     banner_.destroy();
-    banner_ =
-        net->createBanner(BannerID_, grit::ads::AdSize::standardBanner(), AdPosition_);
+    banner_ = net->createBanner(BannerID_, grit::ads::AdSize::standardBanner(), AdPosition_);
     banner_.load();
     banner_.show();
 }

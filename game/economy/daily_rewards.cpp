@@ -66,13 +66,16 @@ void DailyRewards::onFirstFrame() {
 }
 
 void DailyRewards::onFrame() {
-    if (isRewardReady || !countdownText || !lastClaim_) return;
-    const double total = nextRewardDelay * 3600.0;
-    const double left = std::max(0.0, total - static_cast<double>(now() - *lastClaim_));
-    const auto seconds = static_cast<int64_t>(std::min(left, 1e9));
+    if (!countdownText || !lastClaim_) return;
+    int64_t seconds = -1;  // -1: ready
+    if (!isRewardReady) {
+        const double total = nextRewardDelay * 3600.0;
+        const double left = std::max(0.0, total - static_cast<double>(now() - *lastClaim_));
+        seconds = static_cast<int64_t>(std::min(left, 1e9));
+    }
     if (seconds == shownSecondsLeft_) return;
     shownSecondsLeft_ = seconds;
-    widgets::setText(countdownText, waitText(seconds));
+    widgets::setText(countdownText, seconds < 0 ? "Your reward is ready!" : waitText(seconds));
 }
 
 grit::Sequence DailyRewards::ReadinessCheck() {
@@ -101,7 +104,6 @@ void DailyRewards::showNoneReady() {
     isRewardReady = false;
     widgets::setActive(noMoreRewardsPanel, true);
     widgets::setActive(rewardsNotification, false);
-    shownSecondsLeft_ = -1;
     showReward();  // what comes next stays on show while it is not ready
 }
 
@@ -188,7 +190,7 @@ int64_t DailyRewards::lastClaim() {
 
 void DailyRewards::storeClaimTime(int64_t when) {
     lastClaim_ = when;
-    shownSecondsLeft_ = -1;
+    shownSecondsLeft_ = -2;  // shown afresh next frame
     ProgressStore::of(engine()).setString(keys::RewardClaimDatetime, grit::formatUtcDateTime(when));
 }
 

@@ -19,8 +19,8 @@ namespace game {
 
 class DailyRewards : public grit::Component {
   public:
-    /// Text widgets: the coin balance, the offered reward's amount, and the wait left ("Next
-    /// reward in 22:59:58") while none is ready.
+    /// Text widgets: the coin balance, the offered (or next) reward's amount, and the wait left
+    /// ("Next reward in 22:59:58"), or "Your reward is ready!".
     grit::Ref<grit::SceneObject> coinsText;
     grit::Ref<grit::SceneObject> rewardAmountText;
     grit::Ref<grit::SceneObject> countdownText;
@@ -96,7 +96,7 @@ class DailyRewards : public grit::Component {
 
     RewardsDatabase db_;
     std::optional<int64_t> lastClaim_;
-    int64_t shownSecondsLeft_ = -1;
+    int64_t shownSecondsLeft_ = -2;  // -1 stands for "ready"
 };
 
 }  // namespace game

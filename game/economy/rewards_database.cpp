@@ -23,9 +23,12 @@ namespace DailyRewardSystem {
 
 const char* rewardTypeName(RewardType type) {
     switch (type) {
-        case RewardType::Metals: return "Metals";
-        case RewardType::Coins: return "Coins";
-        case RewardType::Gems: return "Gems";
+        case RewardType::Metals:
+            return "Metals";
+        case RewardType::Coins:
+            return "Coins";
+        case RewardType::Gems:
+            return "Gems";
     }
     return "Gems";  // any other value is treated as a gem reward
 }

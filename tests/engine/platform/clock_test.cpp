@@ -12,7 +12,7 @@ namespace {
 
 // Runs each test in a given zone (UTC unless a test says otherwise) and restores the old one.
 class LocalTime : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const char* tz = std::getenv("TZ")) oldZone_ = tz;
         useZone("UTC");
@@ -29,7 +29,7 @@ protected:
         tzset();
     }
 
-private:
+  private:
     std::optional<std::string> oldZone_;
 };
 
@@ -113,8 +113,8 @@ TEST_F(LocalTime, UtcTextIsTheSameInEveryZone) {
     }
     const std::string bad[] = {
         "",
-        "2026-01-01 00:00:00",   // the local form
-        "2026-01-01T00:00:00",   // no zone
+        "2026-01-01 00:00:00",  // the local form
+        "2026-01-01T00:00:00",  // no zone
         "2026-01-01T00:00:00+01:00",
         "2026-01-01T00:00:00z",
         "2026-01-01T00:00:00Z ",
@@ -123,12 +123,14 @@ TEST_F(LocalTime, UtcTextIsTheSameInEveryZone) {
         "01/01/2026 00:00:00",
         std::string("2026-01-01T00:00:00Z\0", 21),
     };
-    for (const std::string& text : bad) EXPECT_EQ(parseUtcDateTime(text), std::nullopt) << text;
+    for (const std::string& text : bad)
+        EXPECT_EQ(parseUtcDateTime(text), std::nullopt) << text;
 }
 
 TEST(FakeWallClock, FrameSizedStepsAddUp) {
     FakeWallClock clock(1000);
-    for (int i = 0; i < 64 * 3; ++i) clock.advance(1.0 / 64.0);
+    for (int i = 0; i < 64 * 3; ++i)
+        clock.advance(1.0 / 64.0);
     EXPECT_EQ(clock.nowSeconds(), 1003);
     clock.advance(-0.5);
     EXPECT_EQ(clock.nowSeconds(), 1002);

@@ -39,8 +39,8 @@ class AdNetworkTest : public ::testing::Test {
 
     /// An ad whose every event is written down with the frame it came in.
     Ad make(AdKind kind) {
-        Ad ad = kind == AdKind::Banner ? net->createBanner("unit-b", AdSize::standardBanner(),
-                                                           AdPosition::Bottom)
+        Ad ad = kind == AdKind::Banner
+                    ? net->createBanner("unit-b", AdSize::standardBanner(), AdPosition::Bottom)
                 : kind == AdKind::Interstitial ? net->createInterstitial("unit-i")
                                                : net->createRewarded("unit-r");
         AdListeners l;
@@ -121,7 +121,10 @@ TEST_F(AdNetworkTest, FullScreenAdsRunOnRealTimeAndCloseByThemselves) {
     };
     const Case cases[] = {
         {AdKind::Interstitial, 5, "AdOverlay", "Closes in 5 s", {"opening", "closed"}},
-        {AdKind::Rewarded, 8, "AdOverlayRewarded", "Reward in 8 s",
+        {AdKind::Rewarded,
+         8,
+         "AdOverlayRewarded",
+         "Reward in 8 s",
          {"opening", "reward coins 3", "closed"}},
     };
     engine.setTimeScale(0);  // what the game does behind an ad: the ad's time is real time
