@@ -27,9 +27,10 @@ struct GameSetup {
     int reachability = -1;
 };
 
-/// Registers every engine and game component type, installs the content library (the scene
-/// provider) and provides the key-value store, data directory, wall clock and reachability,
-/// and the ads settings with the ad network when ads are on.
+/// Provides the data directory, key-value store, wall clock and reachability, sets up the
+/// engine's headless systems (content library, input, physics, navigation, animation, audio,
+/// UI) and adds the game's types and systems, with the ads settings and, when ads are on, the
+/// ad network.
 void installGame(grit::Engine& engine, const GameSetup& setup);
 
 /// After the first scene has loaded: applies the command-line level (as if chosen in the menu,
