@@ -1,3 +1,4 @@
+// Reading and writing input maps and the player's rebinding file.
 #include "engine/input/input_map.h"
 
 #include <nlohmann/json.hpp>
