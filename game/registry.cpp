@@ -13,6 +13,7 @@
 #include "game/level/register_level.h"
 #include "game/player/register_player.h"
 #include "game/player/register_weapons.h"
+#include "game/vehicles/register_vehicles.h"
 
 namespace game {
 
@@ -28,6 +29,7 @@ void registerGameTypes(grit::TypeRegistry& types) {
     registerDamageTypes(types);
     registerLevelTypes(types);
     registerHudTypes(types);
+    registerVehicleTypes(types);
     // The melee agent package the damage receivers drive.
     grit::registerServiceTypes(types);
 }
