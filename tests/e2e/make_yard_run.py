@@ -11,6 +11,7 @@ the sights, and down behind the wall for a breath whenever a gunman's rounds hav
 Use a release build, and write the file again after changing the level, the gunmen, the player
 or the guns.
 """
+import json
 import math
 import os
 import re
@@ -29,6 +30,64 @@ CHEST = 1.25
 SHOT = re.compile(r'Shot by "\w+": health (-?[\d.]+)')
 STATE = re.compile(r"Agent (Gunman\w): \w+ -> (\w+) at")
 EXPOSED = ("normal", "alert", "attack", "returningToAlert", "surprised", "hit")
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+YARD = os.path.join(HERE, "..", "..", "content", "templates", "levels", "level7_yard.json")
+CRATE = (1.2, 1.5, 1.2)  # the yard's crates: the prop template scaled
+
+
+def obstacles():
+    """The yard's solid boxes in the world as (centre, half size, yaw in degrees), with the town
+    building that stands in its north-east corner."""
+    boxes = [((72.0, 5.0, -8.0), (4.0, 5.0, 4.0), 0.0)]
+    for o in json.load(open(YARD))["object"]["children"]:
+        x, y, z = o["position"]
+        yaw = o.get("rotation", [0, 0, 0])[1]
+        if o.get("template", "").endswith("crate.json"):
+            size, y = CRATE, CRATE[1] / 2
+        elif any(c["type"] == "BoxCollider" and not c["fields"].get("isTrigger")
+                 for c in o.get("components", [])) and o.get("layer") != 14:
+            size = o["scale"]
+        else:
+            continue
+        boxes.append(((x + ORIGIN[0], y, z + ORIGIN[2]), tuple(v / 2 for v in size), yaw))
+    return boxes
+
+
+BOXES = obstacles()
+
+
+def blocked(a, b):
+    """Whether the segment a-b passes through one of the yard's boxes (slab test in each box's
+    own frame)."""
+    for (cx, cy, cz), (hx, hy, hz), yaw in BOXES:
+        r = math.radians(yaw)
+        def local(p):
+            dx, dz = p[0] - cx, p[2] - cz
+            # Undo the box's turn about y (a positive turn takes +z toward +x).
+            return (dx * math.cos(r) - dz * math.sin(r), p[1] - cy, dx * math.sin(r) + dz * math.cos(r))
+        p, q = local(a), local(b)
+        t0, t1 = 0.0, 1.0
+        for i, h in enumerate((hx, hy, hz)):
+            d = q[i] - p[i]
+            if abs(d) < 1e-9:
+                if abs(p[i]) > h:
+                    break
+                continue
+            ta, tb = (-h - p[i]) / d, (h - p[i]) / d
+            t0, t1 = max(t0, min(ta, tb)), min(t1, max(ta, tb))
+            if t0 > t1:
+                break
+        else:
+            return True
+    return False
+
+
+def point(gunman, state):
+    """Where to aim: the chest, or lower for a gunman in cover (crouched or pressed to it)."""
+    gx, gy, gz = gunman["pos"]
+    return (gx, gy + (CHEST if state in EXPOSED else 0.8), gz)
 
 
 def run(game, rec, workdir):
@@ -75,20 +134,25 @@ def play(game, workdir):
             continue
         if not at_wall:
             dist, yaw_err = walk_to(rec, camera, player, WALL_SPOT)
-            want = dist > 0.35 and abs(yaw_err) < 25
+            want = dist > 0.5 and abs(yaw_err) < 25
             if want != walking:
                 rec.frames[-CHUNK].append(key("keydown" if want else "keyup", "W"))
                 walking = want
-            if dist <= 0.35:
+            if dist <= 0.5:
                 at_wall = True
+                if walking:
+                    rec.add(key("keyup", "W"))
+                    walking = False
+            print("frame %d: walking, %.2f m to the wall, yaw %+.1f" %
+                  (len(rec.frames), dist, yaw_err), file=sys.stderr)
             continue
         standing = [(n, g) for n, g in seen.items() if n in GUNMEN and g["active"] and n not in dead]
         if now_kills > kills and standing:
-            dead.add(min(standing, key=lambda ng: abs(aim(camera, ng[1])[0]))[0])
+            dead.add(min(standing, key=lambda ng: abs(aim_at(camera, point(ng[1], states[ng[0]]))[0]))[0])
             kills = now_kills
             continue
-        # Only gunmen out of cover are worth a round: one hiding behind a wall takes them all.
-        exposed = [(n, g) for n, g in standing if states[n] in EXPOSED]
+        # Only gunmen the sights can reach are worth a round: one behind a wall takes them all.
+        exposed = [(n, g) for n, g in standing if not blocked(camera["pos"], point(g, states[n]))]
         hit_now = hits_taken > hits_seen
         hits_seen = hits_taken
         if not exposed or (hit_now and health < 50):
@@ -109,10 +173,10 @@ def play(game, workdir):
             crouched = False
             continue
         standing = exposed
-        name, gunman = min(standing, key=lambda ng: abs(aim(camera, ng[1])[0]) -
+        name, gunman = min(standing, key=lambda ng: abs(aim_at(camera, point(ng[1], states[ng[0]]))[0]) -
                            (15.0 if ng[0] == current else 0.0))
         current = name
-        yaw_err, pitch_err = aim(camera, gunman)
+        yaw_err, pitch_err = aim_at(camera, point(gunman, states[name]))
         on_target = abs(yaw_err) < 1.5 and abs(pitch_err) < 2.0
         if hits > last_hits:
             last_hits, dry = hits, 0
@@ -137,11 +201,6 @@ def play(game, workdir):
               (len(rec.frames), name, yaw_err, pitch_err, kills, health,
                " firing" if firing else ""), file=sys.stderr)
     sys.exit("no win within five minutes of play")
-
-
-def aim(camera, gunman):
-    gx, gy, gz = gunman["pos"]
-    return aim_at(camera, (gx, gy + CHEST, gz))
 
 
 def main():
