@@ -25,7 +25,7 @@ LEVEL = 7
 GUNMEN = ["Gunman" + c for c in "ABCDEF"]
 ORIGIN = (60.0, 0.0, -20.0)  # the level group in the town
 WALL_SPOT = (ORIGIN[0] - 4.5, 0.0, ORIGIN[2] - 12.4)  # behind the first low wall
-CHUNK = 6
+CHUNK = 8
 CHEST = 1.25
 SHOT = re.compile(r'Shot by "\w+": health (-?[\d.]+)')
 STATE = re.compile(r"Agent (Gunman\w): \w+ -> (\w+) at")
@@ -155,8 +155,19 @@ def play(game, workdir):
         exposed = [(n, g) for n, g in standing if not blocked(camera["pos"], point(g, states[n]))]
         hit_now = hits_taken > hits_seen
         hits_seen = hits_taken
-        if not exposed or (hit_now and health < 50):
-            # Nobody to shoot, or hurt: down behind the wall until someone shows.
+        if hit_now and health < 70:
+            # Struck and hurt: down behind the wall until the burst is over.
+            if firing:
+                rec.add(mouse_button("mouseup"))
+                firing = False
+            if not crouched:
+                rec.add(key("keydown", "C"))
+                rec.add(key("keyup", "C"))
+                crouched = True
+            rec.idle(70)
+            continue
+        if not exposed:
+            # Nobody to shoot: down behind the wall until someone shows.
             if firing:
                 rec.add(mouse_button("mouseup"))
                 firing = False

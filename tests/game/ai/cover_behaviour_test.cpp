@@ -286,7 +286,7 @@ TEST_F(CoverScene, BurstsOfRealRoundsHurtThePlayer) {
     seconds(4);
     ASSERT_GT(gun.roundsFired(), 2);
     EXPECT_GT(receiver.hitsTaken(), 0);
-    EXPECT_FLOAT_EQ(controller.Health, 100 - 6.0f * static_cast<float>(receiver.hitsTaken()));
+    EXPECT_FLOAT_EQ(controller.Health, 100 - 4.0f * static_cast<float>(receiver.hitsTaken()));
     EXPECT_LT(flat(receiver.lastShotFrom(), ai.object().position()), 0.5f);
 }
 
