@@ -24,7 +24,10 @@ from recording import Recording, key, mouse_button
 LEVEL = 7
 GUNMEN = ["Gunman" + c for c in "ABCDEF"]
 ORIGIN = (60.0, 0.0, -20.0)  # the level group in the town
-WALL_SPOT = (ORIGIN[0] - 4.5, 0.0, ORIGIN[2] - 12.4)  # behind the first low wall
+# Places behind cover, from the start northward: the first low wall, the middle crate, the
+# wall beyond it. The player moves on when nobody has been in sight for a while.
+SPOTS = [(ORIGIN[0] + x, 0.0, ORIGIN[2] + z) for x, z in [(-4.5, -12.4), (1.5, -4.6), (-2.0, 3.6)]]
+QUIET = 14  # looks without a gunman in sight before moving on
 CHUNK = 8
 CHEST = 1.25
 SHOT = re.compile(r'Shot by "\w+": health (-?[\d.]+)')
@@ -92,13 +95,13 @@ def point(gunman, state):
 
 def run(game, rec, workdir):
     seen, out = replay(game, rec, workdir, LEVEL, ["MainCamera", "Player"] + GUNMEN)
-    kills = sum(1 for line in out.splitlines() if line.strip().endswith("health0"))
+    dead = set(re.findall(r"Agent (Gunman\w): \w+ -> death", out))
     health = [float(h) for h in SHOT.findall(out)]
     hits = len(re.findall(r"Agent \w+: \w+ -> hit", out))
     states = {name: "normal" for name in GUNMEN}
     for name, state in STATE.findall(out):
         states[name] = state
-    return seen, kills, (health[-1] if health else 100.0), len(health), hits, states, out
+    return seen, dead, (health[-1] if health else 100.0), len(health), hits, states, out
 
 
 def walk_to(rec, camera, player, spot):
@@ -117,12 +120,12 @@ def play(game, workdir):
     rec = Recording()
     rec.idle(240)  # the menu hands over to the level
     take_rifle_and_aim(rec)
-    dead = set()
-    kills, firing, walking, at_wall = 0, False, False, False
+    firing, walking, at_wall = False, False, False
+    spot, quiet = 0, 0
     hits_seen, last_hits, dry, crouched = 0, 0, 0, False
     current = None
     while len(rec.frames) < 60 * 300:
-        seen, now_kills, health, hits_taken, hits, states, out = run(game, rec, workdir)
+        seen, dead, health, hits_taken, hits, states, out = run(game, rec, workdir)
         if "Mission won" in out:
             rec.idle(240)
             return rec
@@ -133,7 +136,11 @@ def play(game, workdir):
             rec.idle(CHUNK)
             continue
         if not at_wall:
-            dist, yaw_err = walk_to(rec, camera, player, WALL_SPOT)
+            if crouched:
+                rec.add(key("keydown", "C"))
+                rec.add(key("keyup", "C"))
+                crouched = False
+            dist, yaw_err = walk_to(rec, camera, player, SPOTS[spot])
             want = dist > 0.5 and abs(yaw_err) < 25
             if want != walking:
                 rec.frames[-CHUNK].append(key("keydown" if want else "keyup", "W"))
@@ -147,10 +154,6 @@ def play(game, workdir):
                   (len(rec.frames), dist, yaw_err), file=sys.stderr)
             continue
         standing = [(n, g) for n, g in seen.items() if n in GUNMEN and g["active"] and n not in dead]
-        if now_kills > kills and standing:
-            dead.add(min(standing, key=lambda ng: abs(aim_at(camera, point(ng[1], states[ng[0]]))[0]))[0])
-            kills = now_kills
-            continue
         # Only gunmen the sights can reach are worth a round: one behind a wall takes them all.
         exposed = [(n, g) for n, g in standing if not blocked(camera["pos"], point(g, states[n]))]
         hit_now = hits_taken > hits_seen
@@ -165,6 +168,11 @@ def play(game, workdir):
                 rec.add(key("keyup", "C"))
                 crouched = True
             rec.idle(70)
+            continue
+        quiet = 0 if exposed else quiet + 1
+        if quiet > QUIET and spot + 1 < len(SPOTS):
+            # Nobody in sight for a while: on to the next cover.
+            spot, quiet, at_wall = spot + 1, 0, False
             continue
         if not exposed:
             # Nobody to shoot: down behind the wall until someone shows.
@@ -209,7 +217,7 @@ def play(game, workdir):
                 firing = burst
             rec.add(*events)
         print("frame %d: %s yaw %+.1f pitch %+.1f, kills %d, health %.0f%s" %
-              (len(rec.frames), name, yaw_err, pitch_err, kills, health,
+              (len(rec.frames), name, yaw_err, pitch_err, len(dead), health,
                " firing" if firing else ""), file=sys.stderr)
     sys.exit("no win within five minutes of play")
 
