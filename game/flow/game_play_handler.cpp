@@ -22,6 +22,7 @@ void GamePlayHandler::onFirstFrame() {
 }
 
 void GamePlayHandler::ActiveLevel() {
+    switchingLevels_ = true;
     for (size_t i = 0; i < Levels.size(); ++i) {
         if (static_cast<int>(i) == Levelno) {
             grit::log::info("level value" + std::to_string(Levelno));
@@ -31,6 +32,7 @@ void GamePlayHandler::ActiveLevel() {
             widgets::setActive(Levels[i].Level, false);
         }
     }
+    switchingLevels_ = false;
     // The scene's navmesh was baked before the level groups were switched; the chosen
     // level's ground and walls join it now, so its agents start on the mesh.
     if (auto* nav = engine().system<grit::NavWorld>()) nav->requestRebake();
