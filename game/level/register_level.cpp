@@ -6,6 +6,7 @@
 #include "game/level/check_player.h"
 #include "game/level/check_point_script.h"
 #include "game/level/counter_script.h"
+#include "game/level/disable_event.h"
 #include "game/level/door.h"
 #include "game/level/door_trigger.h"
 #include "game/level/hide_ui.h"
@@ -39,6 +40,7 @@ void registerLevelTypes(grit::TypeRegistry& types) {
     types.add<CounterScript>("CounterScript");
     types.add<CheckPlayer>("CheckPlayer");
     types.add<ButtonLocked>("ButtonLocked");
+    types.add<DisableEvent>("DisableEvent");
     // Doors and props.
     types.add<Door>("Door");
     types.add<Room_Door>("Room_Door");

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     animgen::ClipSet set;
     animgen::addPlayerClips(set);
     animgen::addEnemyClips(set);
+    animgen::addPropClips(set);
 
     int written = 0;
     for (const grit::Clip& c : set.clips) {

@@ -30,7 +30,8 @@ class SceneUtilities : public LevelScene {
     ThirdPersonController& player() { return *engine.findFirst<ThirdPersonController>(); }
     int count(const std::string& name) const {
         int n = 0;
-        for (const auto& o : engine.objects()) n += o->name() == name && !o->destroyPending();
+        for (const auto& o : engine.objects())
+            n += o->name() == name && !o->destroyPending();
         return n;
     }
     bool resetOnDeath = true;
@@ -96,8 +97,9 @@ TEST_F(SceneUtilities, ATransitionVolumeLoadsItsSceneAndABadNameLeavesTheSceneAl
 }
 
 TEST_F(SceneUtilities, AutoInstantiateMakesCopiesAtTwoThreeFourSeconds) {
-    content->addText("templates/test/drop.json",
-                     R"({"format": "gritline-template", "version": 1, "object": {"name": "Drop"}})");
+    content->addText(
+        "templates/test/drop.json",
+        R"({"format": "gritline-template", "version": 1, "object": {"name": "Drop"}})");
     struct Case {
         bool repeat;
         int at1_9, at2_1, at3_1, at4_1, at6_1;

@@ -72,10 +72,12 @@ class LevelScene : public FlowTest {
     }
 
     void enter(grit::Collider& volume, const std::vector<grit::Collider*>& who) {
-        for (grit::Collider* c : who) physics->injectTriggerEnter(volume, *c);
+        for (grit::Collider* c : who)
+            physics->injectTriggerEnter(volume, *c);
     }
     void leave(grit::Collider& volume, const std::vector<grit::Collider*>& who) {
-        for (grit::Collider* c : who) physics->injectTriggerExit(volume, *c);
+        for (grit::Collider* c : who)
+            physics->injectTriggerExit(volume, *c);
     }
     void press(grit::input::Key k) {
         using grit::input::EventType;

@@ -14,6 +14,7 @@
 #include "game/level/check_player.h"
 #include "game/level/check_point_script.h"
 #include "game/level/counter_script.h"
+#include "game/level/disable_event.h"
 #include "game/level/level_trigger.h"
 #include "game/level/trigger_event.h"
 #include "game/level/trigger_event_player.h"
@@ -169,6 +170,30 @@ TEST_F(Volumes, ACounterCountsNothingAtLevelStartOrWhenTheSceneUnloads) {
     log.clear();
     ASSERT_TRUE(engine.loadNow("MainMenu"));
     EXPECT_FALSE(log.contains("value snaby")) << "the unload is no mission step";
+}
+
+TEST_F(Volumes, LevelFourIsWonWhenItsTwoCounterObjectsAreDestroyed) {
+    // Each tank carries a counter and a scene event bound to Level4_function; the one in
+    // another level's group is switched off at the start and raises nothing.
+    std::vector<ObjectRef> tanks;
+    extra = [&](grit::Engine& e) {
+        for (int i = 0; i < 3; ++i) {
+            SceneObject& tank = make(e, "Tank" + std::to_string(i), groups[i == 2 ? 3 : 4].get());
+            tank.addComponent<CounterScript>();
+            tank.addComponent<DisableEvent>().calls.push_back(
+                {e.findByName("GamePlayHandler", true), "Level4_function", {}});
+            tanks.push_back(&tank);
+        }
+    };
+    play(4);
+    EXPECT_EQ(handler().countDestroies, 0);
+    engine.destroy(*tanks[0]);
+    run(2);
+    EXPECT_FALSE(UIManager::Instance->winStarted());
+    engine.destroy(*tanks[1]);
+    run(2);
+    EXPECT_TRUE(UIManager::Instance->winStarted());
+    EXPECT_EQ(levels(), 5);
 }
 
 TEST_F(Volumes, AMessagePointShowsItsPromptOnceAndHandsOver) {
