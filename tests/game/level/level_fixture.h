@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "engine/assets/content_library.h"
-#include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/components.h"
+#include "engine/setup/engine_setup.h"
 #include "tests/game/flow/flow_fixture.h"
 
 namespace game::test {
@@ -22,15 +21,13 @@ class LevelScene : public FlowTest {
     void SetUp() override {
         // The content library (templates, physics settings) stays; the flow fixture's scenes
         // built in code then take over as the scene provider.
-        content = &grit::installContent(engine);
+        const grit::EngineSystems systems = grit::setUpEngine(
+            engine, {.parts = grit::kContentPart | grit::kInputPart | grit::kPhysicsPart |
+                              grit::kAudioPart});
+        content = systems.content;
+        physics = systems.physics;
+        input = systems.input;
         FlowTest::SetUp();
-        grit::render::registerRenderTypes(engine.types());
-        grit::PhysicsSettings settings;
-        std::string error;
-        ASSERT_TRUE(settings.loadFile(content->resolve("physics.json"), error)) << error;
-        physics = &grit::installPhysics(engine, settings);
-        grit::installAudio(engine, true);
-        input = &engine.addSystem(std::make_unique<grit::input::InputSystem>());
         auto plain = scenes->builders["GamePlay"];
         scenes->builders["GamePlay"] = [this, plain](grit::Engine& e) {
             plain(e);
