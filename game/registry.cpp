@@ -28,6 +28,7 @@ void registerGameTypes(grit::TypeRegistry& types) {
     registerLevelTypes(types);
     registerVehicleTypes(types);
     registerHudTypes(types);
+    registerVehicleTypes(types);
     // The melee agent package the damage receivers drive.
     grit::registerServiceTypes(types);
 }

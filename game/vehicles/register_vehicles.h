@@ -5,7 +5,7 @@ class TypeRegistry;
 
 namespace game {
 
-/// The vehicle level scripts.
+/// Cars and motorcycles and the level scripts around them.
 void registerVehicleTypes(grit::TypeRegistry& types);
 
 }  // namespace game

@@ -1,18 +1,19 @@
 #include "game/vehicles/stunt_mode_script.h"
 
+#include <string>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "game/common/widgets.h"
+#include "engine/physics/body.h"
 #include "game/flow/ui_manager.h"
 
 namespace game {
 
 namespace {
-
-void setPanel(grit::Ref<grit::SceneObject> UIManager::*panel, bool on) {
-    if (UIManager* ui = UIManager::Instance.get()) widgets::setActive(ui->*panel, on);
+void showPanel(grit::Ref<grit::SceneObject> UIManager::*panel, bool on) {
+    if (UIManager* ui = UIManager::Instance.get())
+        if (grit::SceneObject* o = (ui->*panel).get()) o->setActive(on);
 }
-
 }  // namespace
 
 void StuntModeScript::onFirstFrame() {
@@ -21,35 +22,64 @@ void StuntModeScript::onFirstFrame() {
 }
 
 void StuntModeScript::ActiveInstructions() {
-    setPanel(&UIManager::popup, true);
+    showPanel(&UIManager::popup, true);
 }
 
 void StuntModeScript::PlayStuntsMode() {
     grit::SceneObject* vehicle = player.get();
     if (!vehicle) {
-        grit::log::warning(
-            "Stunt mode started with no vehicle: drive through the stunt gate first");
+        if (!warnedNoPlayer_)
+            grit::log::warning("StuntModeScript on '" + object().path() +
+                               "': no vehicle came through the gate; the stunt mode waits");
+        warnedNoPlayer_ = true;
         return;
     }
     grit::log::info(vehicle->tag());
-    setPanel(&UIManager::popup, false);
-    if (grit::SceneObject* start = playerPosition.get())
+    showPanel(&UIManager::popup, false);
+    if (const grit::SceneObject* start = playerPosition.get()) {
         vehicle->setPositionAndRotation(start->position(), start->rotation());
+        // A vehicle put on the start line starts from rest, not with the speed it came in.
+        if (grit::Body* body = vehicle->getComponent<grit::Body>()) {
+            body->setVelocity({});
+            body->setAngularVelocity({});
+        }
+    }
     ActiveRamps(0);
 }
 
 void StuntModeScript::ActiveRamps(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= Tracks.size()) {
-        grit::log::warning("Stunt mode has no track " + std::to_string(index));
+    if (index < 0 || index >= static_cast<int>(Tracks.size()) || !Tracks[index]) {
+        if (!warnedTrack_)
+            grit::log::warning("StuntModeScript on '" + object().path() + "': no track " +
+                               std::to_string(index) + " (" + std::to_string(Tracks.size()) +
+                               " tracks)");
+        warnedTrack_ = true;
         return;
     }
-    widgets::setActive(Tracks[static_cast<size_t>(index)], true);
+    Tracks[index]->setActive(true);
 }
 
 void StuntModeScript::NextTrack() {
-    ++rampIndex;
+    releaseVehicle();
+    showPanel(&UIManager::complete, false);
+    if (rampIndex + 1 >= static_cast<int>(Tracks.size())) {
+        // Every track is done: the stunt mode is won like any level.
+        UIManager::StartWinOnInstance();
+        return;
+    }
+    rampIndex += 1;
     ActiveRamps(rampIndex);
-    setPanel(&UIManager::complete, false);
+}
+
+// The finished track's win marker stopped the vehicle dead; the next track starts where it
+// stands.
+void StuntModeScript::releaseVehicle() {
+    grit::SceneObject* vehicle = player.get();
+    grit::Body* body = vehicle ? vehicle->getComponent<grit::Body>() : nullptr;
+    if (!body || !body->isKinematic()) return;
+    body->setKinematic(false);
+    body->setVelocity({});
+    body->setAngularVelocity({});
 }
 
 }  // namespace game
