@@ -26,7 +26,6 @@ void registerGameTypes(grit::TypeRegistry& types) {
     types.add<VigilAIEnemyManager>("VigilAIEnemyManager");
     registerDamageTypes(types);
     registerLevelTypes(types);
-    registerVehicleTypes(types);
     registerHudTypes(types);
     registerVehicleTypes(types);
     // The melee agent package the damage receivers drive.
