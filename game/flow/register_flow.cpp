@@ -2,7 +2,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
-#include "game/ads/ads_manager.h"
 #include "game/flow/check_levels.h"
 #include "game/flow/countdowns.h"
 #include "game/flow/game_manager.h"
@@ -29,7 +28,6 @@ void registerFlowTypes(grit::TypeRegistry& types) {
     types.add<LoadingBar>("LoadingBar");
     types.add<SoundManager>("SoundManager");
     types.add<SceneMusic>("SceneMusic");
-    types.add<AdsManager>("AdsManager");
 }
 
 }  // namespace game
