@@ -14,6 +14,7 @@ void registerAiTypes(grit::TypeRegistry& types) {
     types.add<Quest_Enemy>("Quest_Enemy");
     registerPatrolBehaviours(types);
     registerAttackBehaviour(types);
+    registerCoverBehaviours(types);
     registerAiDemoTypes(types);
 }
 
