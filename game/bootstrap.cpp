@@ -2,6 +2,7 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/assets/content_library.h"
+#include "engine/assets/object_pools.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -55,6 +56,8 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     registerGameTypes(engine.types());
     engine.addSystem(std::make_unique<AiDebugOverlay>());  // enemy agents in the F3 overlay
     grit::installContent(engine, content);
+    // After the physics: projectiles and effects handed back in a step's contacts go at its end.
+    grit::installPools(engine);
 }
 
 void beginRun(grit::Engine& engine, const GameSetup& setup) {

@@ -36,8 +36,10 @@ void MeleeAgent::reflect(TypeBuilder<MeleeAgent>& t) {
         .field("attackState", &MeleeAgent::attackState)
         .field("hitState", &MeleeAgent::hitState)
         .field("deathState", &MeleeAgent::deathState)
+        .field("idleState", &MeleeAgent::idleState)
         .field("crossFadeTime", &MeleeAgent::crossFadeTime)
-        .field("onDeath", &MeleeAgent::onDeath);
+        .field("onDeath", &MeleeAgent::onDeath)
+        .method("StandDown", &MeleeAgent::StandDown);
 }
 
 void registerServiceTypes(TypeRegistry& types) {
@@ -48,6 +50,7 @@ void registerServiceTypes(TypeRegistry& types) {
 void MeleeAgent::onCreated() {
     nav_ = object().getComponent<NavAgent>();
     anim_ = object().getComponentInChildren<Animator>(true);
+    designedDetectionRadius_ = detectionRadius;
 }
 
 void MeleeAgent::onFirstFrame() {
@@ -57,12 +60,17 @@ void MeleeAgent::onFirstFrame() {
 }
 
 void MeleeAgent::onEnabled() {
-    if (mode_ == Mode::Dead) revive();
+    // The first switch-on keeps the designer's values; every later one (a pool bringing the
+    // agent back, alive or dead) starts it afresh.
+    if (enabledBefore_) revive();
+    enabledBefore_ = true;
 }
 
 void MeleeAgent::revive() {
     mode_ = Mode::Idle;
     currentHealth = maxHealth;
+    detectionRadius = designedDetectionRadius_;
+    standDown_ = false;
     target_.reset();
     provokedDistance_ = 0;
     chasing_ = false;
@@ -71,6 +79,17 @@ void MeleeAgent::revive() {
     strikes_ = 0;
     setLimp(false, {});
     if (NavAgent* nav = nav_.get()) nav->setEnabled(true);
+    if (Animator* a = anim_.get(); a && a->isReady()) {
+        if (!speedParameter.empty() && a->hasParameter(speedParameter))
+            a->setFloat(speedParameter, 0);
+        if (!idleState.empty() && a->hasState(0, idleState)) a->play(idleState);
+    }
+}
+
+void MeleeAgent::StandDown() {
+    standDown_ = true;
+    target_.reset();
+    provokedDistance_ = 0;
 }
 
 float MeleeAgent::flatDistance(const SceneObject& t) const {
@@ -117,6 +136,7 @@ void MeleeAgent::onFrame() {
 }
 
 void MeleeAgent::acquireTarget() {
+    if (standDown_) return;
     SceneObject* t = engine().findWithTag(targetTag);
     if (t && flatDistance(*t) <= static_cast<float>(detectionRadius)) target_ = t;
 }
@@ -201,6 +221,8 @@ void MeleeAgent::die(int ragdollForce, SceneObject* from) {
         nav->resetPath();
         nav->setEnabled(false);
     }
+    // The ragdoll's hand-over point: bodies below the agent go limp here. Characters without
+    // bone bodies (today's) fall by the death state's animation alone.
     playState(deathState);
     Vec3 away = from ? object().position() - from->position() : object().forward() * -1.0f;
     away.y = 0;
