@@ -33,6 +33,7 @@ void MeleeAgent::reflect(TypeBuilder<MeleeAgent>& t) {
         .field("defaultRagdollForce", &MeleeAgent::defaultRagdollForce)
         .field("ragdollImpulseScale", &MeleeAgent::ragdollImpulseScale)
         .field("speedParameter", &MeleeAgent::speedParameter)
+        .field("speedParameterScale", &MeleeAgent::speedParameterScale)
         .field("attackState", &MeleeAgent::attackState)
         .field("hitState", &MeleeAgent::hitState)
         .field("deathState", &MeleeAgent::deathState)
@@ -131,7 +132,8 @@ void MeleeAgent::onFrame() {
     if (Animator* a = anim_.get();
         a && !speedParameter.empty() && a->hasParameter(speedParameter)) {
         NavAgent* nav = nav_.get();
-        a->setFloat(speedParameter, nav && nav->enabled() ? nav->velocity().length() : 0.0f);
+        const float speed = nav && nav->enabled() ? nav->velocity().length() : 0.0f;
+        a->setFloat(speedParameter, speed * speedParameterScale);
     }
 }
 

@@ -46,6 +46,8 @@ class MeleeAgent : public Component {
     float ragdollImpulseScale = 0.05f;
     /// Animator float parameter that receives the walking speed; empty for none.
     std::string speedParameter = "Speed";
+    /// The speed parameter is the speed (metres per second) times this.
+    float speedParameterScale = 1;
     /// State played when the agent starts afresh.
     std::string idleState = "Idle";
     std::string attackState = "Attack";
