@@ -1,3 +1,5 @@
+// The body component: mass, drag, freezes and forces, kept while it is out of the world and
+// handed to Bullet once it is in.
 #include "engine/physics/body.h"
 
 #include <cmath>

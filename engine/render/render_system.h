@@ -1,12 +1,11 @@
 #pragma once
 // The renderer as an engine system: draws the live camera's view of the scene in `render`,
-// simulates particles in `animate`, draws the F3 overlay and takes screenshots in `endFrame`.
+// advances particles in `animate`, draws the F3 overlay and takes screenshots in `endFrame`.
 // Needs a current GL context for its whole life (headless runs do not install it).
 //
 // Per frame: one shadow pass and one main pass, each drawing instanced batches (mesh, texture,
 // lighting); all particles, billboards and lines share one draw. No heap allocation once the
 // scene is steady.
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "engine/render/image.h"
 #include "engine/render/mat4.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_assets.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
 
@@ -39,7 +39,7 @@ class RenderSystem : public EngineSystem {
 
     bool ok() const { return ok_; }
     /// Where relative mesh and texture paths are found (content/).
-    void setContentRoot(std::string root) { contentRoot_ = std::move(root); }
+    void setContentRoot(std::string root) { assets_->setContentRoot(std::move(root)); }
     /// Size of the target in pixels; 0 follows the Display service (its render resolution: a
     /// smaller one is drawn offscreen and stretched to the window at the end of the frame), else
     /// the Window service, else 1280×720.
@@ -69,7 +69,7 @@ class RenderSystem : public EngineSystem {
     const RenderStats& stats() const { return stats_; }
     /// CPU geometry of a mesh by name (primitives and loaded files), for colliders; null when
     /// it cannot be loaded.
-    const MeshData* meshData(const std::string& name);
+    const MeshData* meshData(const std::string& name) { return assets_->meshData(name); }
 
     // Components register themselves while live.
     void add(Camera& c) { cameras_.push_back(&c); }
@@ -86,11 +86,7 @@ class RenderSystem : public EngineSystem {
     void remove(Billboard& c) { erase(billboards_, &c); }
 
   private:
-    struct MeshEntry {
-        std::string name;
-        MeshData data;
-        std::unique_ptr<GpuMesh> gpu;
-    };
+    static constexpr size_t kFloatsPerInstance = 20;
     struct Item {
         uint64_t key;
         uint32_t instance;
@@ -110,9 +106,6 @@ class RenderSystem : public EngineSystem {
                 return;
             }
     }
-    void resolve(MeshRenderer& r);
-    uint32_t meshIndex(const std::string& name);
-    uint32_t textureIndex(const std::string& name);
     void buildShadowMap(int size);
     void gatherMeshes();
     void drawShadows(const Mat4& lightViewProj);
@@ -126,7 +119,6 @@ class RenderSystem : public EngineSystem {
 
     bool ok_ = false;
     bool adopted_ = false;
-    std::string contentRoot_;
     int fixedW_ = 0, fixedH_ = 0;
     int width_ = 1280, height_ = 720;
     Program lit_, shadow_, effects_;
@@ -141,17 +133,13 @@ class RenderSystem : public EngineSystem {
     int shadowSize_ = 1024;
     GLuint dynVao_ = 0, dynVbo_ = 0;
     size_t dynCapacity_ = 0;
-    GLuint whiteTexture_ = 0;
     // The reduced-resolution target, when the Display asks for one.
     GLuint scaledFbo_ = 0, scaledColor_ = 0, scaledDepth_ = 0;
     int scaledW_ = 0, scaledH_ = 0;
     bool scaledThisFrame_ = false;
     int screenW_ = 0, screenH_ = 0;
 
-    std::vector<MeshEntry> meshLib_;
-    std::vector<std::unique_ptr<Texture>> textures_;  // index 0: none (white)
-    std::vector<std::string> textureNames_;
-    std::map<std::string, std::string> failedAssets_;  // logged once each
+    std::unique_ptr<RenderAssets> assets_;
 
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
