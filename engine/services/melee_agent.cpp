@@ -51,10 +51,10 @@ void registerServiceTypes(TypeRegistry& types) {
 void MeleeAgent::onCreated() {
     nav_ = object().getComponent<NavAgent>();
     anim_ = object().getComponentInChildren<Animator>(true);
-    designedDetectionRadius_ = detectionRadius;
 }
 
 void MeleeAgent::onFirstFrame() {
+    designedDetectionRadius_ = detectionRadius;
     // Stop inside the swing range rather than pushing into the target.
     if (NavAgent* nav = nav_.get())
         nav->stoppingDistance = std::max(nav->stoppingDistance, attackRange * 0.75f);
@@ -70,7 +70,7 @@ void MeleeAgent::onEnabled() {
 void MeleeAgent::revive() {
     mode_ = Mode::Idle;
     currentHealth = maxHealth;
-    detectionRadius = designedDetectionRadius_;
+    if (designedDetectionRadius_ >= 0) detectionRadius = designedDetectionRadius_;
     standDown_ = false;
     target_.reset();
     provokedDistance_ = 0;

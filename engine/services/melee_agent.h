@@ -102,7 +102,7 @@ class MeleeAgent : public Component {
     bool struck_ = false;
     int deathForce_ = 0;
     int strikes_ = 0;
-    int designedDetectionRadius_ = 0;
+    int designedDetectionRadius_ = -1;  // as it was before the first frame
     bool enabledBefore_ = false;
     bool standDown_ = false;
 };

@@ -8,6 +8,7 @@
 #include "game/waves/live_enemy.h"
 #include "game/waves/s_pickup_manager.h"
 #include "game/waves/s_wave_manager.h"
+#include "game/waves/wave_drop.h"
 #include "game/waves/wave_event.h"
 #include "game/waves/wave_hud.h"
 #include "game/waves/wave_run_over.h"
@@ -21,6 +22,7 @@ void registerWaveTypes(grit::TypeRegistry& types) {
     types.add<HealthPickup>("HealthPickup");
     types.add<LiveEnemy>("LiveEnemy");
     types.add<WaveEvent>("WaveEvent");
+    types.add<WaveDrop>("WaveDrop");
     types.add<WaveHud>("WaveHud");
     types.add<WaveRunOver>("WaveRunOver");
     types.add<BestWaveLabel>("BestWaveLabel");

@@ -10,6 +10,7 @@
 #include "game/common/time_scale.h"
 #include "game/common/widgets.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/ui_manager.h"
 #include "game/player/third_person_controller.h"
 #include "game/waves/best_wave.h"
 #include "game/waves/s_wave_manager.h"
@@ -22,7 +23,8 @@ void WaveRunOver::reflect(grit::TypeBuilder<WaveRunOver>& t) {
         .field("player", &WaveRunOver::player)
         .field("panel", &WaveRunOver::panel)
         .field("body", &WaveRunOver::body)
-        .method("Restart", &WaveRunOver::Restart);
+        .method("Restart", &WaveRunOver::Restart)
+        .method("Menu", &WaveRunOver::Menu);
 }
 
 void WaveRunOver::onFrame() {
@@ -61,6 +63,15 @@ void WaveRunOver::Restart() {
     TimeScale::of(engine()).reset();
     GameManager::ensure(engine()).WaveMode = true;
     GameManager::Change_Scene(engine(), scenes::OperationMode);
+}
+
+void WaveRunOver::Menu() {
+    // The loading panel the scene shows on the way out lies under this panel's canvas.
+    widgets::setActive(panel, false);
+    if (UIManager* ui = UIManager::Instance.get())
+        ui->OnMenuBtnClicked();
+    else
+        GameManager::Change_Scene(engine(), scenes::MainMenu);
 }
 
 }  // namespace game

@@ -26,6 +26,8 @@ class WaveRunOver : public grit::Component {
 
     /// Plays the wave mode again from the first wave (the restart button).
     void Restart();
+    /// Back to the menu through the scene's outcome screens (the menu button).
+    void Menu();
     bool over() const { return over_; }
 
     static void reflect(grit::TypeBuilder<WaveRunOver>& t);
