@@ -8,10 +8,12 @@
 #include "engine/assets/content_library.h"
 
 #include "engine/anim/animator.h"
+#include "engine/assets/object_pools.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_world.h"
 #include "engine/services/melee_agent.h"
 #include "engine/ui/text.h"
+#include "game/combat/bullet.h"
 #include "game/combat/damageable_ai.h"
 #include "game/common/widgets.h"
 #include "game/flow/game_manager.h"
@@ -142,6 +144,17 @@ TEST_F(WaveModeTest, AWaveEnemyDiesDropsItsChanceAndComesBackFromItsPoolWhole) {
     auto* damage = enemy->getComponent<DamageableAI>();
     ASSERT_TRUE(agent && damage && enemy->getComponent<S_PickupManager>());
     EXPECT_EQ(damage->aiSystem.get(), agent);
+    // A rifle round from beside it meets its body.
+    const grit::Vec3 chest = enemy->position() + grit::Vec3{0, 1.2f, 0};
+    const grit::Vec3 from = chest + grit::Vec3{4, 0.3f, 0};
+    grit::SceneObject* shot = grit::spawnPooled(engine, "templates/combat/bullet_rifle.json", from,
+                                                grit::Quat::lookRotation((chest - from).normalized()));
+    ASSERT_TRUE(shot);
+    shot->getComponent<Bullet>()->FinalPoint = chest;
+    const int before = agent->currentHealth;
+    frames(6);
+    EXPECT_EQ(agent->currentHealth, before - 12);
+    EXPECT_TRUE(log.contains("Bullet hit OnCollisionMethodWaveWalker Hit for 12 damage"));
     damage->TakeGenericDamage(agent->currentHealth);
     ASSERT_TRUE(agent->isDead());
     EXPECT_TRUE(std::none_of(GameManager::Instance->EnemiesAlive.begin(),
