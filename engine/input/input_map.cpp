@@ -258,8 +258,8 @@ AxisDef* InputMap::axis(std::string_view name) {
 }
 
 InputMap InputMap::defaults() {
-    // Space, F2, F3, F11, V, Tab, L, G, P and Escape stay free: the game and the window read them
-    // as raw keys (Space is the vehicle's brake, so Jump must not sit on it too).
+    // Space, F2, F3, F11, V, Tab, L and G stay free: the game and the window read them as raw
+    // keys (Space is the vehicle's brake, so Jump must not sit on it too).
     InputMap m;
     m.buttons = {
         {"Fire1", {mouse(MouseButton::Left), pad(PadButton::RightShoulder)}},
@@ -272,6 +272,7 @@ InputMap InputMap::defaults() {
         {"Interact", {key(Key::E), pad(PadButton::Y)}},
         {"Next", {key(Key::X), pad(PadButton::DpadRight)}},
         {"Previous", {key(Key::Z), pad(PadButton::DpadLeft)}},
+        {"Pause", {key(Key::Escape), key(Key::P), pad(PadButton::Start)}},
     };
     AxisDef h{"Horizontal",
               {key(Key::D), key(Key::Right)},

@@ -31,17 +31,28 @@ void RenderSystem::drawOverlay(Engine& engine) {
     // stb's quads: 4 vertices of (x, y, z, rgba) each, 16 bytes.
     const int quads = stb_easy_font_print(0, 0, overlayText_.data(), white, overlayQuads_.data(),
                                           static_cast<int>(overlayQuads_.size() * sizeof(float)));
-    Canvas2D& c = canvas();
+    if (!overlayDraw_) overlayDraw_ = std::make_unique<Draw2D>();
+    // Laid out from the top-left corner; the 2D list runs y up.
     const float scale = 2;
-    c.begin(width_, height_);
-    c.drawRect({4, 4, 330, 110}, Color(0, 0, 0, 0.6f));
+    const auto h = static_cast<float>(height_);
+    auto rect = [h](float x, float y, float w, float rh) {
+        return Rect2{{x, h - (y + rh)}, {x + w, h - y}};
+    };
+    DrawList2D& list = overlayList_;
+    list.clear();
+    list.width = width_;
+    list.height = height_;
+    const Rect2 uv{{0, 0}, {1, 1}};
+    list.addQuad(0, rect(4, 4, 330, 110), uv, Color(0, 0, 0, 0.6f));
     for (int q = 0; q < quads; ++q) {
         const float* v = &overlayQuads_[static_cast<size_t>(q) * 16];
         const float x0 = v[0], y0 = v[1], x1 = v[8], y1 = v[9];
-        c.drawRect({10 + x0 * scale, 10 + y0 * scale, (x1 - x0) * scale, (y1 - y0) * scale},
-                   Color(0.9f, 1, 0.6f, 1));
+        list.addQuad(0,
+                     rect(10 + x0 * scale, 10 + y0 * scale, (x1 - x0) * scale, (y1 - y0) * scale),
+                     uv, Color(0.9f, 1, 0.6f, 1));
     }
-    c.end();
+    const GLuint blank = assets_->textureId(0);
+    overlayDraw_->draw(list, std::span<const GLuint>(&blank, 1));
 }
 
 void RenderSystem::endFrame(Engine& engine) {

@@ -133,11 +133,6 @@ void RenderSystem::buildShadowMap(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-Canvas2D& RenderSystem::canvas() {
-    if (!canvas_) canvas_ = std::make_unique<Canvas2D>();
-    return *canvas_;
-}
-
 void RenderSystem::animate(Engine& engine, float dt) {
     if (!adopted_) {
         adoptLiveComponents(engine);
@@ -171,7 +166,6 @@ void RenderSystem::render(Engine& engine) {
         adopted_ = true;
     }
     stats_ = {};
-    if (canvas_) stats_.uiDrawCalls = 0;
     scaledThisFrame_ = false;
     if (fixedW_ > 0 && fixedH_ > 0) {
         width_ = fixedW_;

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "engine/core/system.h"
-#include "engine/render/canvas2d.h"
 #include "engine/render/components.h"
+#include "engine/render/draw2d.h"
+#include "engine/render/draw_list2d.h"
 #include "engine/render/image.h"
 #include "engine/render/mat4.h"
 #include "engine/render/mesh.h"
@@ -27,7 +28,6 @@ struct RenderStats {
     int batches = 0;    ///< instanced mesh batches of the main pass
     int instances = 0;  ///< meshes drawn
     int particles = 0;
-    int uiDrawCalls = 0;  ///< 2D draws made through canvas() since the frame began
 };
 
 class RenderSystem : public EngineSystem {
@@ -52,9 +52,6 @@ class RenderSystem : public EngineSystem {
     void animate(Engine& engine, float dt) override;
     void render(Engine& engine) override;
     void endFrame(Engine& engine) override;
-
-    /// The 2D canvas for UI drawing in renderUi (begin/end it yourself).
-    Canvas2D& canvas();
 
     /// Writes a PNG of this frame (after UI and overlay) at its end.
     void requestScreenshot(std::string path);
@@ -153,7 +150,8 @@ class RenderSystem : public EngineSystem {
     std::vector<float> sortedData_;    // the same in batch order
     std::vector<DynVertex> dyn_;
 
-    std::unique_ptr<Canvas2D> canvas_;
+    std::unique_ptr<Draw2D> overlayDraw_;
+    DrawList2D overlayList_;
     RenderStats stats_;
     bool overlay_ = false;
     double overlayFrameMs_ = 0;

@@ -10,6 +10,7 @@
 #include "engine/platform/display.h"
 #include "engine/render/components.h"
 #include "game/common/time_scale.h"
+#include "game/flow/ui_manager.h"
 #include "game/player/input/orra_input.h"
 #include "game/player/input/virtual_controls.h"
 #include "game/player/third_person_controller.h"
@@ -97,10 +98,13 @@ void CamPivotController::onFrame() {
         const grit::input::Input* in = grit::input::inputOf(e);
         if (in && in->keyUp(grit::input::Key::L)) DoSlowMotion(0.1f, 10);
     }
-    // A paused game gives the cursor back for the panels.
+    // The cursor looks around only while the game runs with no panel up: a paused game, a
+    // panel (win, fail, pause, a prompt) or an open ad give it back for their buttons.
     if (!IsMobile)
-        if (grit::Display* d = e.service<grit::Display>(); d && d->cursorLocked() == ts.anyHold())
-            d->setCursorLocked(!ts.anyHold());
+        if (grit::Display* d = e.service<grit::Display>()) {
+            const bool look = !ts.anyHold() && !UIManager::anyPanelUp();
+            if (d->cursorLocked() != look) d->setCursorLocked(look);
+        }
 }
 
 void CamPivotController::onFixedStep() {

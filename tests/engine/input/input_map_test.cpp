@@ -79,8 +79,7 @@ TEST(InputMapTest, NoTwoCommandsShareAControlAndRawKeysStayFree) {
             claim(x, a.name);
     }
     // Read directly by the game or the window; Space is the vehicle brake.
-    for (const char* raw :
-         {"f2", "f3", "f11", "v", "tab", "l", "g", "p", "escape", "space", "return"})
+    for (const char* raw : {"f2", "f3", "f11", "v", "tab", "l", "g", "space", "return"})
         EXPECT_EQ(used.count(raw), 0u) << raw;
     // The crouch axis is read with ±0.9 thresholds that rewrite the crouch flags: no keys on it.
     const AxisDef* crouch = m.axis("Crouch");
