@@ -15,7 +15,6 @@
 #include "engine/assets/content_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/input/input_system.h"
 #include "engine/services/melee_agent.h"
 #include "game/bootstrap.h"
 #include "game/flow/game_manager.h"
@@ -37,8 +36,7 @@ struct WaveArena {
     WaveArena() {
         dataDir = std::filesystem::temp_directory_path() / "gritline_bench_waves";
         std::filesystem::remove_all(dataDir);
-        engine.addSystem(std::make_unique<grit::input::InputSystem>());
-        game::GameSetup setup;
+            game::GameSetup setup;
         setup.dataDir = dataDir.string();
         game::installGame(engine, setup);
         engine.random().reseed(23);

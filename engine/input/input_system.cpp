@@ -19,6 +19,11 @@ void InputSystem::beginFrame(Engine& engine) {
     input_.beginFrame(current_, engine.time().unscaledDeltaTime);
 }
 
+InputSystem& installInput(Engine& engine) {
+    if (InputSystem* s = engine.system<InputSystem>()) return *s;
+    return engine.addSystem(std::make_unique<InputSystem>());
+}
+
 const Input* inputOf(const Engine& engine) {
     auto* s = engine.system<InputSystem>();
     return s ? &s->state() : nullptr;

@@ -37,4 +37,8 @@ class InputSystem : public EngineSystem {
 /// The engine's input state, or null when no InputSystem is installed.
 const Input* inputOf(const Engine& engine);
 
+/// Adds the input system (once; later calls return the same one). Install it before the other
+/// systems: it must see each frame's events first.
+InputSystem& installInput(Engine& engine);
+
 }  // namespace grit::input

@@ -21,7 +21,6 @@
 #include "engine/assets/object_pools.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/input/input_system.h"
 #include "game/bootstrap.h"
 #include "game/combat/bullet.h"
 #include "game/flow/game_manager.h"
@@ -87,7 +86,6 @@ int main(int argc, char** argv) {
     const auto dataDir = std::filesystem::temp_directory_path() /
                          ("gritline_soak_" + std::to_string(::getpid()));
     grit::Engine engine;
-    engine.addSystem(std::make_unique<grit::input::InputSystem>());
     game::GameSetup setup;
     setup.dataDir = dataDir.string();
     game::installGame(engine, setup);
