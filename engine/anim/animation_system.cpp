@@ -1,3 +1,5 @@
+// The animation library (clips and controllers loaded once by path) and the pass that evaluates
+// every live animator.
 #include "engine/anim/animation_system.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The content library: finding scenes and templates, caching their descriptions, instancing them.
 #include "engine/assets/content_library.h"
 
 #include <cstdlib>

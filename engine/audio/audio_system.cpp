@@ -1,3 +1,4 @@
+// The audio system: the device, the clip cache, volumes, and the voices of live sources.
 #include "engine/audio/audio_system.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The input system: events handed over become the frame's input state first thing.
 #include "engine/input/input_system.h"
 
 #include "engine/core/engine.h"

@@ -15,7 +15,7 @@ namespace grit::input {
 
 class InputSystem : public EngineSystem {
   public:
-    explicit InputSystem(InputMap map = InputMap::defaults());
+    explicit InputSystem(InputMap map = {});
 
     /// Hands over events for the next frame (the app loop, a replay, or a test).
     void queue(std::span<const InputEvent> events);

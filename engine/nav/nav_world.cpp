@@ -1,3 +1,4 @@
+// The navigation system: baking or loading the scene's navmesh, the crowd, and stepping agents.
 #include "engine/nav/nav_world.h"
 
 #include <DetourCrowd.h>

@@ -1,3 +1,4 @@
+// Primitive meshes, OBJ files, and uploading meshes to the GPU.
 #include "engine/render/mesh.h"
 
 #include <algorithm>

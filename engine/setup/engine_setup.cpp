@@ -6,6 +6,7 @@
 #include "engine/assets/object_pools.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/input/input_map.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/files.h"
@@ -29,7 +30,10 @@ EngineSystems setUpEngine(Engine& engine, const EngineSetup& setup) {
 
     EngineSystems out;
     if (parts & kContentPart) out.content = &installContent(engine, {.root = root});
-    if (parts & kInputPart) out.input = &input::installInput(engine);
+    if (parts & kInputPart) {
+        out.input = &input::installInput(engine);
+        out.input->state().setMap(input::loadInputMap(files::join(root, "input.json")));
+    }
     if (parts & kPhysicsPart)
         out.physics = &installPhysics(
             engine, setup.physics ? *setup.physics

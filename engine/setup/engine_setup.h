@@ -48,6 +48,7 @@ struct EngineSetup {
     uint32_t parts = kHeadlessParts;
     /// The content folder; empty: defaultContentRoot().
     std::string contentRoot;
+    // The input system gets the content folder's input.json.
     /// Unset: read from the content folder's physics.json (a bad file is logged as an error and
     /// the defaults are used).
     std::optional<PhysicsSettings> physics;

@@ -1,3 +1,4 @@
+// The UI system: pointer dispatch, layout, and building the frame's draw list.
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
