@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/heap_count.h"
 #include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
-#include "bench/heap_count.h"
 #include "engine/assets/content_library.h"
 #include "engine/assets/object_pools.h"
 #include "engine/audio/audio_system.h"
@@ -150,9 +150,8 @@ struct BattleScene {
         if (aim->isAttacking) aim = agents[static_cast<size_t>(shots++) % agents.size()];
         const Vec3 to = aim->object().position() + Vec3{0, 1.0f, 0};
         const Vec3 from = to + Vec3{0.5f, 6, 0};
-        grit::SceneObject* o =
-            grit::spawnPooled(engine, "templates/combat/bullet_rifle.json", from,
-                              Quat::lookRotation((to - from).normalized()));
+        grit::SceneObject* o = grit::spawnPooled(engine, "templates/combat/bullet_rifle.json", from,
+                                                 Quat::lookRotation((to - from).normalized()));
         if (!o) return;
         if (auto* b = o->getComponent<game::Bullet>()) b->FinalPoint = to;
         grit::despawnPooled(*o, 10);

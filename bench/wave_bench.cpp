@@ -36,7 +36,7 @@ struct WaveArena {
     WaveArena() {
         dataDir = std::filesystem::temp_directory_path() / "gritline_bench_waves";
         std::filesystem::remove_all(dataDir);
-            game::GameSetup setup;
+        game::GameSetup setup;
         setup.dataDir = dataDir.string();
         game::installGame(engine, setup);
         engine.random().reseed(23);
@@ -63,8 +63,7 @@ struct WaveArena {
         for (int i = 0; i < kEnemies; ++i) {
             const float ring = 4.0f + 2.5f * static_cast<float>(i % 5);
             const float yaw = 360.0f * static_cast<float>(i) / kEnemies;
-            const grit::Vec3 at =
-                centre + grit::Quat::euler(0, yaw, 0) * grit::Vec3{0, 0, ring};
+            const grit::Vec3 at = centre + grit::Quat::euler(0, yaw, 0) * grit::Vec3{0, 0, ring};
             const char* kind = i % 7 == 0   ? "templates/waves/wave_brute.json"
                                : i % 3 == 0 ? "templates/waves/wave_runner.json"
                                             : "templates/waves/wave_walker.json";

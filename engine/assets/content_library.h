@@ -39,8 +39,8 @@ public:
     SceneObject* instantiate(const std::string& templatePath, Vec3 position, Quat rotation,
                              SceneObject* parent = nullptr);
     /// The same with the root switched off: no hook runs until it is first switched on.
-    SceneObject* instantiateInactive(const std::string& templatePath, Vec3 position,
-                                     Quat rotation, SceneObject* parent = nullptr);
+    SceneObject* instantiateInactive(const std::string& templatePath, Vec3 position, Quat rotation,
+                                     SceneObject* parent = nullptr);
     /// Settings block of the scene loaded last.
     const nlohmann::json& sceneSettings() const { return settings_; }
 

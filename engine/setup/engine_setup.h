@@ -74,8 +74,8 @@ struct EngineSystems {
 };
 
 /// Registers every engine component type and installs the parts asked for, in frame order:
-/// content, input, physics, pools, navigation, animation, audio, UI, then the renderer. Parts already
-/// installed are kept.
+/// content, input, physics, pools, navigation, animation, audio, UI, then the renderer. Parts
+/// already installed are kept.
 EngineSystems setUpEngine(Engine& engine, const EngineSetup& setup = {});
 
 }  // namespace grit

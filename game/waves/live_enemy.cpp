@@ -9,8 +9,7 @@ namespace game {
 
 void LiveEnemy::onEnabled() {
     auto& list = GameManager::ensure(engine()).EnemiesAlive;
-    if (std::find(list.begin(), list.end(), &object()) == list.end())
-        list.emplace_back(&object());
+    if (std::find(list.begin(), list.end(), &object()) == list.end()) list.emplace_back(&object());
 }
 
 }  // namespace game

@@ -120,8 +120,8 @@ void S_WaveManager::announce() {
     widgets::setText(numberEnemies, title);
     playEnemyTextAnimation();
     BestWave::record(engine(), waveNumber_);
-    grit::log::info("Wave " + std::to_string(waveNumber_) + " starts: " +
-                    std::to_string(totalToSpawnForWave_) + " enemies at difficulty " +
+    grit::log::info("Wave " + std::to_string(waveNumber_) +
+                    " starts: " + std::to_string(totalToSpawnForWave_) + " enemies at difficulty " +
                     std::to_string(difficulty_));
 }
 
@@ -131,8 +131,8 @@ void S_WaveManager::onFrame() {
     if (!shouldSpawn_) return;
 
     if (spawnedThisWave_ == totalToSpawnForWave_ &&
-        (enemiesAlive == 0 || (enemiesAlive == enemiesInLastFrame_ &&
-                               timeSinceNoEnemiesKilled_ > kStallSeconds))) {
+        (enemiesAlive == 0 ||
+         (enemiesAlive == enemiesInLastFrame_ && timeSinceNoEnemiesKilled_ > kStallSeconds))) {
         startSequence(StartNextWave(), "StartNextWave");
         return;
     }
@@ -177,7 +177,7 @@ void S_WaveManager::Spawn(Wave::Entry& entry) {
 }
 
 grit::SceneObject* S_WaveManager::SpawnFromPool(const std::string& tag, grit::Vec3 position,
-                                               grit::Quat rotation) {
+                                                grit::Quat rotation) {
     auto it = poolDictionary.find(tag);
     if (it == poolDictionary.end()) return nullptr;
     grit::SceneObject* obj = it->second.empty() ? nullptr : it->second.front().get();

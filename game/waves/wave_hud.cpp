@@ -13,8 +13,7 @@ void WaveHud::onFrame() {
     const S_WaveManager* w = waves.get();
     if (!w) return;
     const bool pause = !w->shouldSpawn();
-    const int count = pause ? static_cast<int>(std::ceil(w->secondsToNextWave()))
-                            : w->enemiesAlive;
+    const int count = pause ? static_cast<int>(std::ceil(w->secondsToNextWave())) : w->enemiesAlive;
     if (count == shownCount_ && pause == shownPause_) return;
     shownCount_ = count;
     shownPause_ = pause;

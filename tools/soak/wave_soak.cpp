@@ -83,8 +83,8 @@ void shoot(grit::Engine& engine, const grit::SceneObject& player) {
 
 int main(int argc, char** argv) {
     const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-    const auto dataDir = std::filesystem::temp_directory_path() /
-                         ("gritline_soak_" + std::to_string(::getpid()));
+    const auto dataDir =
+        std::filesystem::temp_directory_path() / ("gritline_soak_" + std::to_string(::getpid()));
     grit::Engine engine;
     game::GameSetup setup;
     setup.dataDir = dataDir.string();
@@ -119,15 +119,15 @@ int main(int argc, char** argv) {
         lastRss = rss;
         longestOverall = std::max(longestOverall, longest);
         nonFiniteTotal += nonFinite;
-        std::printf("%6d  %4d  %5d  %7zu  %7.1f  %8.1f  %10.2f  %9d\n", minute,
-                    waves->waveNumber(), waves->enemiesAlive, engine.objectCount(), rss, peak,
-                    longest, nonFinite);
+        std::printf("%6d  %4d  %5d  %7zu  %7.1f  %8.1f  %10.2f  %9d\n", minute, waves->waveNumber(),
+                    waves->enemiesAlive, engine.objectCount(), rss, peak, longest, nonFinite);
         std::fflush(stdout);
     }
     const double growth = firstMinuteRss > 0 ? (lastRss / firstMinuteRss - 1) * 100 : 0;
-    std::printf("memory after minute 1: %.1f MiB, at the end: %.1f MiB (%+.1f %%); longest "
-                "frame %.2f ms; non-finite positions %d\n",
-                firstMinuteRss, lastRss, growth, longestOverall, nonFiniteTotal);
+    std::printf(
+        "memory after minute 1: %.1f MiB, at the end: %.1f MiB (%+.1f %%); longest "
+        "frame %.2f ms; non-finite positions %d\n",
+        firstMinuteRss, lastRss, growth, longestOverall, nonFiniteTotal);
     std::filesystem::remove_all(dataDir);
     return nonFiniteTotal > 0 ? 1 : 0;
 }

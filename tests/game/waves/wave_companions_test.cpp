@@ -34,17 +34,19 @@ TEST(PickupDraws, SixInAHundredGiveAmmunitionFourHealthAndTheRestNothing) {
         float v;
         Drop drop;
     };
-    for (Case c : {Case{0, Drop::Ammunition}, Case{0.06f, Drop::Ammunition},
-                   Case{0.0601f, Drop::Health}, Case{0.1f, Drop::Health},
-                   Case{0.1001f, Drop::Nothing}, Case{1, Drop::Nothing}})
+    for (Case c :
+         {Case{0, Drop::Ammunition}, Case{0.06f, Drop::Ammunition}, Case{0.0601f, Drop::Health},
+          Case{0.1f, Drop::Health}, Case{0.1001f, Drop::Nothing}, Case{1, Drop::Nothing}})
         EXPECT_EQ(S_PickupManager::dropFor(c.v), c.drop) << c.v;
 }
 
 TEST_F(WaveScene, APickupIsDroppedAboveTheEnemyWithItsTurn) {
-    content->addText("templates/test/ammo.json",
-                     R"({"format": "gritline-template", "version": 1, "object": {"name": "Ammo"}})");
-    content->addText("templates/test/medkit.json",
-                     R"({"format": "gritline-template", "version": 1, "object": {"name": "Medkit"}})");
+    content->addText(
+        "templates/test/ammo.json",
+        R"({"format": "gritline-template", "version": 1, "object": {"name": "Ammo"}})");
+    content->addText(
+        "templates/test/medkit.json",
+        R"({"format": "gritline-template", "version": 1, "object": {"name": "Medkit"}})");
     grit::SceneObject& enemy = engine.createObject("Enemy");
     enemy.setPositionAndRotation({2, 0, 3}, grit::Quat::euler(0, 40, 0));
     auto& drops = enemy.addComponent<S_PickupManager>();

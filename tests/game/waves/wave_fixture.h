@@ -54,7 +54,8 @@ class WaveScene : public ::testing::Test {
     /// A wave of entries given as (kind, count).
     static Wave wave(std::vector<std::pair<char, int>> entries) {
         Wave w;
-        for (auto [kind, count] : entries) w.entries.push_back({enemyPath(kind), count, 0});
+        for (auto [kind, count] : entries)
+            w.entries.push_back({enemyPath(kind), count, 0});
         return w;
     }
     static EnemiesPool pool(char kind, int size) {

@@ -69,9 +69,8 @@ TEST_F(WaveScene, TheSpawnTimerRunsOnlyDuringWavesAndIsCarriedOverThePause) {
 }
 
 TEST_F(WaveScene, PastTheDesignedWavesTheLastOneComesAgainWithTheDifficultyOneHigher) {
-    S_WaveManager& m =
-        manager({wave({{'A', 1}}), wave({{'B', 1}}), wave({{'C', 1}})},
-                {pool('A', 2), pool('B', 2), pool('C', 4)});
+    S_WaveManager& m = manager({wave({{'A', 1}}), wave({{'B', 1}}), wave({{'C', 1}})},
+                               {pool('A', 2), pool('B', 2), pool('C', 4)});
     struct Seen {
         int difficulty;
         std::string enemies;
@@ -128,8 +127,9 @@ TEST_F(WaveScene, ADestroyedFrontRebuildsThePoolAndTheOthersStayInTheScene) {
     S_WaveManager& m = manager({wave({{'A', 3}})}, {pool('A', 2)});
     m.spawnTime = 12;  // the first enemy is gone (10 s after its death) before its next turn
     auto countA = [&] {
-        return std::count_if(engine.objects().begin(), engine.objects().end(),
-                             [](const auto& o) { return o->name() == "A" && !o->destroyPending(); });
+        return std::count_if(engine.objects().begin(), engine.objects().end(), [](const auto& o) {
+            return o->name() == "A" && !o->destroyPending();
+        });
     };
     ASSERT_TRUE(until([&] { return m.spawnedThisWave() == 1; }));
     grit::Ref<grit::SceneObject> first = gm->EnemiesAlive.front();
@@ -190,8 +190,9 @@ TEST_F(WaveScene, EnemiesComeAtTheFirstFourSpawnPointsAtMostAndWithNoneTheSpawnI
         m.enemySpawnPoints = list;
         seconds(5 + 3 * 12 + 0.1);
         for (const auto& e : gm->EnemiesAlive) {
-            const auto at = std::find_if(list.begin(), list.begin() + long(c.allowed),
-                                         [&](const auto& p) { return p->position() == e->position(); });
+            const auto at =
+                std::find_if(list.begin(), list.begin() + long(c.allowed),
+                             [&](const auto& p) { return p->position() == e->position(); });
             EXPECT_NE(at, list.begin() + long(c.allowed)) << "at " << e->position().x;
         }
         EXPECT_EQ(m.spawnedThisWave(), c.allowed ? 12 : 0);
@@ -212,12 +213,24 @@ TEST_F(WaveScene, BadSetUpsAreReportedAndTheRestStillRuns) {
         const char* spawns;  // listed after the first wave's spawns
     };
     const Case cases[] = {
-        {"a tag twice", {wave({{'A', 1}, {'B', 1}})}, {pool('A', 1), pool('A', 3), pool('B', 1)},
-         "'A' is used twice", grit::LogLevel::Error, "AB"},
-        {"a pool of size 0", {wave({{'A', 1}, {'B', 1}})}, {pool('A', 0), pool('B', 1)},
-         "'A' has size 0", grit::LogLevel::Warning, "B"},
-        {"no pool for an enemy", {wave({{'C', 1}, {'B', 1}})}, {pool('B', 1)},
-         "matches no pool", grit::LogLevel::Warning, "B"},
+        {"a tag twice",
+         {wave({{'A', 1}, {'B', 1}})},
+         {pool('A', 1), pool('A', 3), pool('B', 1)},
+         "'A' is used twice",
+         grit::LogLevel::Error,
+         "AB"},
+        {"a pool of size 0",
+         {wave({{'A', 1}, {'B', 1}})},
+         {pool('A', 0), pool('B', 1)},
+         "'A' has size 0",
+         grit::LogLevel::Warning,
+         "B"},
+        {"no pool for an enemy",
+         {wave({{'C', 1}, {'B', 1}})},
+         {pool('B', 1)},
+         "matches no pool",
+         grit::LogLevel::Warning,
+         "B"},
         {"no waves", {}, {pool('A', 1)}, "has no waves", grit::LogLevel::Warning, ""},
     };
     for (const Case& c : cases) {

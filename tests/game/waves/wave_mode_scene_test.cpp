@@ -118,7 +118,8 @@ TEST_F(WaveModeTest, TheDesignedWavesHavePoolsSpawnPointsOnTheGroundAndTheHelico
         EXPECT_EQ(m.poolDictionary.at(p.tag).size(), size_t(p.size));
         EXPECT_GE(p.size, most[p.tag]) << p.tag;
     }
-    for (const auto& [tag, count] : most) EXPECT_TRUE(m.poolDictionary.contains(tag)) << tag;
+    for (const auto& [tag, count] : most)
+        EXPECT_TRUE(m.poolDictionary.contains(tag)) << tag;
     EXPECT_FALSE(log.contains("matches no pool"));
 
     auto* event = need("WaveMode/WaveManager").getComponent<WaveEvent>();
@@ -147,8 +148,9 @@ TEST_F(WaveModeTest, AWaveEnemyDiesDropsItsChanceAndComesBackFromItsPoolWhole) {
     // A rifle round from beside it meets its body.
     const grit::Vec3 chest = enemy->position() + grit::Vec3{0, 1.2f, 0};
     const grit::Vec3 from = chest + grit::Vec3{4, 0.3f, 0};
-    grit::SceneObject* shot = grit::spawnPooled(engine, "templates/combat/bullet_rifle.json", from,
-                                                grit::Quat::lookRotation((chest - from).normalized()));
+    grit::SceneObject* shot =
+        grit::spawnPooled(engine, "templates/combat/bullet_rifle.json", from,
+                          grit::Quat::lookRotation((chest - from).normalized()));
     ASSERT_TRUE(shot);
     shot->getComponent<Bullet>()->FinalPoint = chest;
     const int before = agent->currentHealth;
@@ -186,7 +188,8 @@ TEST_F(WaveModeTest, ThePlayersDeathEndsTheRunWithItsPanelAndTheMenuShowsTheBest
     EXPECT_FALSE(waves().enabled()) << "no wave starts behind the panel";
     std::vector<grit::MeleeAgent*> agents;
     engine.findAll(agents);
-    for (grit::MeleeAgent* a : agents) EXPECT_TRUE(a->standingDown());
+    for (grit::MeleeAgent* a : agents)
+        EXPECT_TRUE(a->standingDown());
 
     tap("WaveMode/WaveCanvas/RunOverPanel/Card/Buttons/RestartButton");
     frames(2);
