@@ -51,6 +51,43 @@ ImageDiff compareImages(const render::Image& a, const render::Image& b, const Im
                    << tolerance.maxShare * 100 << "%; actual written to " << dump;
 }
 
+namespace {
+
+render::Image cropOf(const render::Image& img, const GoldenCrop& c) {
+    render::Image out;
+    const int x0 = std::clamp(c.x, 0, img.width), y0 = std::clamp(c.y, 0, img.height);
+    out.width = std::clamp(c.width, 0, img.width - x0);
+    out.height = std::clamp(c.height, 0, img.height - y0);
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* row = img.at(x0, y0 + y);
+        out.pixels.insert(out.pixels.end(), row, row + size_t(out.width) * 4);
+    }
+    return out;
+}
+
+}  // namespace
+
+::testing::AssertionResult cropsMatchGolden(const render::Image& actual, const std::string& name,
+                                            const std::vector<GoldenCrop>& crops,
+                                            const ImageTolerance& tolerance) {
+    const std::string golden = std::string(GRITLINE_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+    render::Image expected;
+    std::string error;
+    if (!render::readPng(golden, expected, error)) return ::testing::AssertionFailure() << error;
+    if (actual.width != expected.width || actual.height != expected.height)
+        return ::testing::AssertionFailure() << "size differs from golden " << name;
+    std::string failed;
+    for (const GoldenCrop& c : crops) {
+        const ImageDiff d = compareImages(cropOf(actual, c), cropOf(expected, c), tolerance);
+        if (!d.sameSize || d.share > tolerance.maxShare)
+            failed += "\n  " + c.feature + ": " + std::to_string(d.differing) + " of " +
+                      std::to_string(c.width * c.height) + " pixels differ (largest " +
+                      std::to_string(d.largest) + ")";
+    }
+    if (failed.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << ": features unlike the golden image:" << failed;
+}
+
 bool hasDetail(const render::Image& image, int minDistinct) {
     std::set<uint32_t> colours;
     for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
