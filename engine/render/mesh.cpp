@@ -236,6 +236,24 @@ bool loadObj(const std::string& path, MeshData& out, std::string& error) {
     return parseObj(ss.str(), path, out, error);
 }
 
+bool primitiveMesh(const std::string& name, MeshData& out) {
+    struct Maker {
+        const char* name;
+        MeshData (*make)();
+    };
+    static constexpr Maker kMakers[] = {
+        {"box", [] { return makeBox(); }},         {"sphere", [] { return makeSphere(); }},
+        {"capsule", [] { return makeCapsule(); }}, {"cylinder", [] { return makeCylinder(); }},
+        {"plane", [] { return makePlane(); }},     {"quad", [] { return makeQuad(); }},
+    };
+    for (const Maker& m : kMakers)
+        if (name == m.name) {
+            out = m.make();
+            return true;
+        }
+    return false;
+}
+
 bool loadMeshFile(const std::string& path, MeshData& out, std::string& error) {
     auto ends = [&](const char* ext) {
         const size_t n = std::strlen(ext);

@@ -71,14 +71,19 @@ TEST(InputMapTest, NoTwoCommandsShareAControlAndRawKeysStayFree) {
         for (const auto& x : a.negative)
             claim(x, a.name);
     }
-    // Read directly by the game or the window; Space is the vehicle brake.
-    for (const char* raw : {"f2", "f3", "f11", "v", "tab", "l", "g", "space", "return"})
+    // Read directly by the game or the window.
+    for (const char* raw : {"f2", "f3", "f11", "v", "tab", "l", "g", "return"})
         EXPECT_EQ(used.count(raw), 0u) << raw;
     // The crouch axis is read with ±0.9 thresholds that rewrite the crouch flags: no keys on it.
     const AxisDef* crouch = m.axis("Crouch");
     EXPECT_TRUE(crouch->positive.empty());
     EXPECT_TRUE(crouch->negative.empty());
     EXPECT_EQ(crouch->mouse, MouseAxis::None);
+    // Space brakes a vehicle and a held jump is full throttle: never one key for both.
+    const ButtonDef* jump = m.button("Jump");
+    const ButtonDef* handbrake = m.button("Handbrake");
+    ASSERT_TRUE(jump && handbrake);
+    EXPECT_EQ(bindingName(handbrake->bindings[0]), "space");
 }
 
 TEST(InputMapTest, BindingNamesRoundTrip) {
