@@ -51,21 +51,18 @@ ImageDiff compareImages(const render::Image& a, const render::Image& b, const Im
                    << tolerance.maxShare * 100 << "%; actual written to " << dump;
 }
 
-namespace {
-
-render::Image cropOf(const render::Image& img, const GoldenCrop& c) {
+render::Image crop(const render::Image& image, int x, int y, int w, int h) {
     render::Image out;
-    const int x0 = std::clamp(c.x, 0, img.width), y0 = std::clamp(c.y, 0, img.height);
-    out.width = std::clamp(c.width, 0, img.width - x0);
-    out.height = std::clamp(c.height, 0, img.height - y0);
-    for (int y = 0; y < out.height; ++y) {
-        const uint8_t* row = img.at(x0, y0 + y);
-        out.pixels.insert(out.pixels.end(), row, row + size_t(out.width) * 4);
+    x = std::clamp(x, 0, image.width);
+    y = std::clamp(y, 0, image.height);
+    out.width = std::clamp(w, 0, image.width - x);
+    out.height = std::clamp(h, 0, image.height - y);
+    for (int row = 0; row < out.height; ++row) {
+        const uint8_t* p = image.at(x, y + row);
+        out.pixels.insert(out.pixels.end(), p, p + static_cast<size_t>(out.width) * 4);
     }
     return out;
 }
-
-}  // namespace
 
 ::testing::AssertionResult cropsMatchGolden(const render::Image& actual, const std::string& name,
                                             const std::vector<GoldenCrop>& crops,
@@ -78,7 +75,8 @@ render::Image cropOf(const render::Image& img, const GoldenCrop& c) {
         return ::testing::AssertionFailure() << "size differs from golden " << name;
     std::string failed;
     for (const GoldenCrop& c : crops) {
-        const ImageDiff d = compareImages(cropOf(actual, c), cropOf(expected, c), tolerance);
+        const ImageDiff d = compareImages(crop(actual, c.x, c.y, c.width, c.height),
+                                          crop(expected, c.x, c.y, c.width, c.height), tolerance);
         if (!d.sameSize || d.share > tolerance.maxShare)
             failed += "\n  " + c.feature + ": " + std::to_string(d.differing) + " of " +
                       std::to_string(c.width * c.height) + " pixels differ (largest " +
@@ -86,6 +84,14 @@ render::Image cropOf(const render::Image& img, const GoldenCrop& c) {
     }
     if (failed.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name << ": features unlike the golden image:" << failed;
+}
+
+::testing::AssertionResult regionMatchesGolden(const render::Image& actual, const std::string& name,
+                                               int x, int y, int w, int h,
+                                               const ImageTolerance& tolerance) {
+    const std::string at = std::to_string(x) + "," + std::to_string(y) + " (" + std::to_string(w) +
+                           "x" + std::to_string(h) + ")";
+    return cropsMatchGolden(actual, name, {{at, x, y, w, h}}, tolerance);
 }
 
 bool hasDetail(const render::Image& image, int minDistinct) {
