@@ -2,6 +2,7 @@
 #include "engine/math/vec.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/math/scalar.h"
 
@@ -19,6 +20,24 @@ Vec3 Vec3::normalized() const {
 
 Vec3 lerp(Vec3 a, Vec3 b, float t) { return lerpUnclamped(a, b, clamp01(t)); }
 Vec3 lerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+
+Vec3 slerp(Vec3 a, Vec3 b, float t) {
+    t = clamp01(t);
+    const float la = a.length(), lb = b.length();
+    if (la < kNormaliseFloor || lb < kNormaliseFloor) return lerpUnclamped(a, b, t);
+    const Vec3 u = a / la, v = b / lb;
+    const float c = std::clamp(dot(u, v), -1.0f, 1.0f);
+    const float length = la + (lb - la) * t;
+    if (c > 0.9995f) return lerpUnclamped(u, v, t).normalized() * length;
+    if (c < -0.9995f) {
+        // Opposite: any way round will do; go through a direction square to `u`.
+        const Vec3 w = cross(u, std::fabs(u.y) < 0.9f ? Vec3::up() : Vec3::right()).normalized();
+        return (t < 0.5f ? slerp(u, w, t * 2) : slerp(w, v, t * 2 - 1)) * length;
+    }
+    const float theta = std::acos(c);
+    const float s = std::sin(theta);
+    return (u * (std::sin((1 - t) * theta) / s) + v * (std::sin(t * theta) / s)) * length;
+}
 
 Vec3 moveTowards(Vec3 current, Vec3 target, float maxStep) {
     Vec3 d = target - current;

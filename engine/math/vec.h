@@ -61,6 +61,8 @@ constexpr bool samePoint(Vec3 a, Vec3 b) { return (a - b).lengthSquared() < 1e-1
 Vec3 lerp(Vec3 a, Vec3 b, float t);
 Vec3 lerpUnclamped(Vec3 a, Vec3 b, float t);
 Vec3 moveTowards(Vec3 current, Vec3 target, float maxStep);
+/// Turns `a` towards `b` on the shorter arc while its length goes linearly to b's (t clamped).
+Vec3 slerp(Vec3 a, Vec3 b, float t);
 Vec3 clampMagnitude(Vec3 v, float maxLength);
 Vec3 projectOnPlane(Vec3 v, Vec3 planeNormal);
 Vec3 project(Vec3 v, Vec3 onNormal);

@@ -48,6 +48,11 @@ class Body : public Component {
     /// step, so what lies between is met; for other bodies it is the same as setting the position.
     void moveTo(Vec3 worldPosition);
 
+    /// Bodies sharing a nonzero group never touch each other (the parts of one ragdoll). Set it
+    /// before the body enters the world.
+    uint32_t collisionGroup() const { return collisionGroup_; }
+    void setCollisionGroup(uint32_t group) { collisionGroup_ = group; }
+
     /// Position freezes are along world axes; rotation freezes are about the body's own axes.
     void setFreezePosition(bool x, bool y, bool z);
     void setFreezeRotation(bool x, bool y, bool z);
@@ -96,6 +101,7 @@ class Body : public Component {
             .field("centerOfMass", &Body::centerOfMass_)
             .field("continuousCollision", &Body::continuous_)
             .field("castMotion", &Body::castMotion_)
+            .field("collisionGroup", &Body::collisionGroup_)
             .field("freezePositionX", &Body::freezePosX_)
             .field("freezePositionY", &Body::freezePosY_)
             .field("freezePositionZ", &Body::freezePosZ_)
@@ -117,6 +123,7 @@ class Body : public Component {
     bool isKinematic_ = false;
     bool continuous_ = false;
     bool castMotion_ = false;
+    uint32_t collisionGroup_ = 0;
     // Where the first moveTo since the last step started: the start of the traced path.
     Vec3 moveFrom_;
     bool moveFromSet_ = false;

@@ -222,6 +222,7 @@ void PhysicsWorld::syncTransforms() {
             std::sort(w.bodyList.begin(), w.bodyList.end(), byId);
             std::sort(w.castList.begin(), w.castList.end(), byId);
         }
+        if (!bodies.empty() || !w.dirtyJoints.empty()) buildJoints();
         w.structureDirty = !w.dirtyColliders.empty() || !w.dirtyBodies.empty();
         if (w.structureDirty) syncTransforms();
     }
@@ -255,6 +256,7 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
 PhysicsWorld::KeptMotion PhysicsWorld::takeBodyOut(BodyState& b) {
     WorldImpl& w = *impl_;
     KeptMotion kept;
+    detachJoints(w, b);
     if (b.rb) {
         kept.had = true;
         kept.velocity = vec(b.rb->getLinearVelocity());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/transform.h"
+#include "engine/physics/joint.h"
 #include "engine/physics/physics_world.h"
 
 namespace grit::physics_detail {
@@ -37,6 +38,7 @@ enum ObjectKind : int { kForeign = -1, kBodyObject = 1, kColliderObject = 2 };
 enum ObjectFlags : int { kHasBody = 1, kDynamic = 2, kTrigger = 4 };
 
 struct BodyState;
+struct JointState;
 
 /// Size of a collider's primitive after the object's scale.
 struct ShapeDims {
@@ -85,6 +87,17 @@ struct BodyState {
     float castRadius = 0;     // bounding radius of the shape, about castOffset
     Vec3 castOffset;          // traced point in the object's axes (scaled)
     uint64_t castStopId = 0;  // collider that stopped it last step: it passes through it now
+    std::vector<JointState*> joints;  // built joints that hold this body
+};
+
+struct JointState {
+    Joint* joint = nullptr;
+    uint64_t id = 0;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyState* own = nullptr;
+    BodyState* connected = nullptr;  // null: tied to the world
+    bool inWorld = false;
+    bool dirty = false;
 };
 
 struct PairState {
@@ -142,6 +155,8 @@ struct WorldImpl {
     std::vector<ColliderState*> dirtyColliders;
     std::vector<BodyState*> dirtyBodies;
     std::vector<WheelCollider*> wheels;  // by component id
+    std::unordered_map<const Joint*, std::unique_ptr<JointState>> joints;
+    std::vector<JointState*> dirtyJoints;  // to build at the end of the next structure pass
     std::map<std::pair<uint64_t, uint64_t>, PairState> pairs;
     std::vector<ContactRecord> contacts;
     std::vector<ContactRecord> castContacts;  // found by this step's cast-moved bodies
@@ -186,6 +201,11 @@ Body* liveBodyAbove(SceneObject* o);
 void detachCollider(WorldImpl& w, ColliderState& s);
 /// Moves a standalone collider's Bullet object to its object's pose.
 void placeStandalone(ColliderState& s);
+/// Takes the constraints holding a body out of Bullet (before the body goes); they are built
+/// again at the end of the next structure pass.
+void detachJoints(WorldImpl& w, BodyState& b);
+/// Takes a joint's constraint out of Bullet and off its bodies.
+void dropConstraint(WorldImpl& w, JointState& j);
 
 /// Trigger exit to both sides (the lower object id first).
 void deliverTriggerExitBoth(Collider& a, Collider& b);

@@ -107,6 +107,9 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     BodyState* b0 = bodyOf(o0);
     BodyState* b1 = bodyOf(o1);
     if (b0 && b0 == b1) return false;
+    if (b0 && b1 && b0->body->collisionGroup() != 0 &&
+        b0->body->collisionGroup() == b1->body->collisionGroup())
+        return false;
     int f0 = o0->getUserIndex(), f1 = o1->getUserIndex();
     if ((f0 | f1) & kTrigger) return ((f0 | f1) & kHasBody) != 0;
     return ((f0 | f1) & kDynamic) != 0;
@@ -122,6 +125,8 @@ WorldImpl::WorldImpl() {
 }
 
 WorldImpl::~WorldImpl() {
+    for (auto& [j, s] : joints)
+        if (s->constraint && s->inWorld) world.removeConstraint(s->constraint.get());
     for (auto& [c, s] : colliders)
         if (s->object && s->inWorld) world.removeCollisionObject(s->object.get());
     for (auto& [b, s] : bodies)
@@ -142,6 +147,8 @@ PhysicsWorld::~PhysicsWorld() {
         const_cast<Collider*>(c)->state_ = nullptr;
     for (auto& [b, s] : impl_->bodies)
         const_cast<Body*>(b)->state_ = nullptr;
+    for (auto& [j, s] : impl_->joints)
+        const_cast<Joint*>(j)->state_ = nullptr;
 }
 
 void PhysicsWorld::setSettings(const PhysicsSettings& s) {
@@ -255,6 +262,7 @@ void PhysicsWorld::bodyRemoved(Body& b) {
     std::unique_ptr<BodyState> state = std::move(it->second);
     impl_->bodies.erase(it);
     b.state_ = nullptr;
+    detachJoints(*impl_, *state);
     if (state->rb) {
         b.pendingVelocity_ = vec(state->rb->getLinearVelocity());
         b.pendingAngular_ = vec(state->rb->getAngularVelocity());
@@ -299,6 +307,8 @@ void registerPhysicsTypes(TypeRegistry& types) {
     types.add<CapsuleCollider>("CapsuleCollider");
     types.add<MeshCollider>("MeshCollider");
     types.add<WheelCollider>("WheelCollider");
+    types.add<ConeTwistJoint>("ConeTwistJoint");
+    types.add<HingeJoint>("HingeJoint");
 }
 
 PhysicsWorld& installPhysics(Engine& engine, const PhysicsSettings& settings) {
@@ -315,6 +325,8 @@ PhysicsWorld& installPhysics(Engine& engine, const PhysicsSettings& settings) {
                 world.colliderChanged(*col);
             else if (auto* wh = dynamic_cast<WheelCollider*>(c.get()))
                 world.wheelAdded(*wh);
+            else if (auto* j = dynamic_cast<Joint*>(c.get()))
+                world.jointChanged(*j);
         }
     return world;
 }

@@ -11,6 +11,7 @@
 #include "engine/math/quat.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
 #include "engine/physics/physics_settings.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/wheel_collider.h"
@@ -88,6 +89,8 @@ class PhysicsWorld : public EngineSystem {
     void bodyRemoved(Body& b);
     void wheelAdded(WheelCollider& w);
     void wheelRemoved(WheelCollider& w);
+    void jointChanged(Joint& j);
+    void jointRemoved(Joint& j);
     physics_detail::WorldImpl& impl() { return *impl_; }
 
   private:
@@ -104,6 +107,9 @@ class PhysicsWorld : public EngineSystem {
     void syncPoses();
     void checkMembersMoved(physics_detail::BodyState& b);
     void writeBack(physics_detail::BodyState& b, bool force);
+    // Joints (physics_joints.cpp): built once both bodies are in the world.
+    void buildJoints();
+    bool buildJoint(physics_detail::JointState& j);
     void applyWheels(float dt);
     void moveCastBodies(float dt);
     void collectContacts();
@@ -117,7 +123,7 @@ class PhysicsWorld : public EngineSystem {
     std::unique_ptr<physics_detail::WorldImpl> impl_;
 };
 
-/// Registers Body, the colliders and WheelCollider for scene files.
+/// Registers Body, the colliders, WheelCollider and the joints for scene files.
 void registerPhysicsTypes(TypeRegistry& types);
 /// Registers the types and adds a world to the engine (once; later calls return the same world).
 PhysicsWorld& installPhysics(Engine& engine, const PhysicsSettings& settings = {});
