@@ -55,9 +55,23 @@ std::shared_ptr<const ControllerAsset> AnimationLibrary::controller(const std::s
     return it->second.value;
 }
 
+std::shared_ptr<const RagdollRigAsset> AnimationLibrary::ragdollRig(const std::string& path,
+                                                                    std::string& error) {
+    auto it = rigs_.find(path);
+    if (it == rigs_.end()) {
+        Entry<RagdollRigAsset> e;
+        std::string text;
+        if (read(path, text, e.error)) e.value = parseRagdollRigText(text, path, e.error);
+        it = rigs_.emplace(path, std::move(e)).first;
+    }
+    error = it->second.error;
+    return it->second.value;
+}
+
 void AnimationLibrary::clear() {
     clips_.clear();
     controllers_.clear();
+    rigs_.clear();
 }
 
 AnimationLibrary::Reader contentFileReader(std::string root) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/anim/controller.h"
+#include "engine/anim/ragdoll_rig.h"
 #include "engine/core/system.h"
 
 namespace grit {
@@ -17,7 +18,8 @@ namespace grit {
 class Animator;
 class Engine;
 
-/// Parsed controllers and clips by content path; a failed load is remembered with its error.
+/// Parsed controllers, clips and ragdoll rigs by content path; a failed load is remembered with
+/// its error.
 class AnimationLibrary {
   public:
     /// Reads an asset's text by content path; nullopt when missing.
@@ -26,6 +28,7 @@ class AnimationLibrary {
     explicit AnimationLibrary(Reader reader);
     std::shared_ptr<const Clip> clip(const std::string& path, std::string& error);
     std::shared_ptr<const ControllerAsset> controller(const std::string& path, std::string& error);
+    std::shared_ptr<const RagdollRigAsset> ragdollRig(const std::string& path, std::string& error);
     /// Forgets everything loaded (files changed on disk).
     void clear();
 
@@ -39,6 +42,7 @@ class AnimationLibrary {
     Reader reader_;
     std::map<std::string, Entry<Clip>, std::less<>> clips_;
     std::map<std::string, Entry<ControllerAsset>, std::less<>> controllers_;
+    std::map<std::string, Entry<RagdollRigAsset>, std::less<>> rigs_;
 };
 
 /// Reads content files under `root`; refuses absolute paths and "..".

@@ -163,6 +163,7 @@ void Animator::bindSkeleton() {
                                       "': the skeleton has no bone '" + bone + "' (animated by " +
                                       clip->asset + "); its animation is skipped");
     }
+    checkLimbChains();
 }
 
 SceneObject* Animator::bone(HumanoidBone b) {

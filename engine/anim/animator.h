@@ -192,6 +192,9 @@ class Animator : public Component {
     void handleRootMotion();
     void runIk();
     void solveLimb(IkGoal goal);
+    /// Refuses (with an error naming the object) the IK of a limb whose mapped bones do not
+    /// hang one below the other.
+    void checkLimbChains();
     void solveLookAt();
     void fireEvents();
 
@@ -222,6 +225,7 @@ class Animator : public Component {
     Quat deltaRotation_;
 
     std::array<Goal, 4> goals_{};
+    std::array<bool, 4> limbRefused_{};
     Vec3 lookAtTarget_;
     float lookWeight_ = 0, lookBody_ = 0, lookHead_ = 1, lookEyes_ = 0, lookClamp_ = 0.5f;
     Vec3 bodyPosition_;

@@ -89,9 +89,29 @@ void Animator::runIk() {
         solveLimb(g);
 }
 
+void Animator::checkLimbChains() {
+    for (size_t g = 0; g < kLimbs.size(); ++g) {
+        const LimbChain& chain = kLimbs[g];
+        SceneObject* u = bones_[static_cast<size_t>(chain.upper)].object.get();
+        SceneObject* m = bones_[static_cast<size_t>(chain.lower)].object.get();
+        SceneObject* e = bones_[static_cast<size_t>(chain.end)].object.get();
+        limbRefused_[g] = false;
+        if (!u || !m || !e) continue;  // missing bones are warned about when a goal is set
+        const SceneObject* above = !m->isChildOf(*u) ? u : !e->isChildOf(*m) ? m : nullptr;
+        if (!above) continue;
+        limbRefused_[g] = true;
+        const SceneObject* below = above == u ? m : e;
+        log::error("Animator on '" + object().path() + "': the " +
+                   goalName(static_cast<IkGoal>(g)) + " chain does not follow the skeleton ('" +
+                   below->name() + "' does not hang below '" + above->name() +
+                   "'); its IK goal is refused");
+    }
+}
+
 void Animator::solveLimb(IkGoal g) {
     const Goal& goal = goals_[idx(g)];
     if (goal.positionWeight <= 0 && goal.rotationWeight <= 0) return;
+    if (limbRefused_[idx(g)]) return;
     const LimbChain& chain = kLimbs[idx(g)];
     SceneObject* u = bones_[static_cast<size_t>(chain.upper)].object.get();
     SceneObject* m = bones_[static_cast<size_t>(chain.lower)].object.get();

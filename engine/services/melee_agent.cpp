@@ -9,6 +9,7 @@
 #include "engine/math/quat.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/body.h"
+#include "engine/ragdoll/ragdoll.h"
 #include "engine/services/map_marker.h"
 
 namespace grit {
@@ -236,7 +237,17 @@ void MeleeAgent::die(int ragdollForce, SceneObject* from) {
 }
 
 void MeleeAgent::setLimp(bool limp, Vec3 push) {
-    // The ragdoll: kinematic bone bodies below the character go dynamic and take the push.
+    // A character with a ragdoll rig goes limp through it (its animator stops); otherwise
+    // kinematic bone bodies below the character go dynamic and take the push.
+    std::vector<Ragdoll*> rigs;
+    object().getComponentsInChildren(rigs, true);
+    if (!rigs.empty()) {
+        for (Ragdoll* r : rigs) {
+            r->setSimulated(limp);
+            if (limp) r->addImpulse(push * static_cast<float>(r->bodies().size()));
+        }
+        return;
+    }
     std::vector<Body*> bodies;
     object().getComponentsInChildren(bodies, true);
     for (Body* b : bodies) {

@@ -10,6 +10,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/files.h"
+#include "engine/ragdoll/ragdoll.h"
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/register.h"
@@ -24,6 +25,7 @@ EngineSystems setUpEngine(Engine& engine, const EngineSetup& setup) {
     registerPhysicsTypes(types);
     registerNavTypes(types);
     registerAnimationTypes(types);
+    registerRagdollTypes(types);
     registerAudioTypes(types);
     registerUiTypes(types);
     render::registerRenderTypes(types);

@@ -10,6 +10,7 @@
 #include "engine/assets/content_library.h"
 #include "engine/assets/scene_file.h"
 #include "engine/core/engine.h"
+#include "engine/ragdoll/ragdoll.h"
 #include "engine/render/components.h"
 #include "tools/animgen/clip_builder.h"
 
@@ -56,6 +57,18 @@ int main(int argc, char** argv) {
         ++written;
     }
 
+    std::vector<std::pair<std::string, std::string>> rigs;
+    for (const animgen::CharacterLook& look : animgen::characterLooks()) {
+        if (look.rig.empty()) continue;
+        std::string text = animgen::ragdollRig(look).dump(1) + "\n";
+        if (!writeFile(root / look.rig, text)) {
+            std::cerr << "animgen: cannot write " << look.rig << "\n";
+            return 1;
+        }
+        rigs.emplace_back(look.rig, text);
+        ++written;
+    }
+
     std::vector<std::pair<std::string, std::string>> templates;
     for (const animgen::CharacterLook& look : animgen::characterLooks()) {
         std::string text = animgen::characterTemplate(look).dump(1) + "\n";
@@ -70,6 +83,7 @@ int main(int argc, char** argv) {
     // Read back through the engine's own loaders.
     grit::Engine engine;
     grit::registerAnimationTypes(engine.types());
+    grit::registerRagdollTypes(engine.types());
     grit::render::registerRenderTypes(engine.types());
     // Templates the characters carry (a gun) are read from the folder written to, else from the
     // game's content folder (a scratch folder holds only what animgen writes).
@@ -88,6 +102,13 @@ int main(int argc, char** argv) {
         }
     }
     grit::AnimationLibrary library(grit::contentFileReader(root.string()));
+    for (const auto& [path, text] : rigs) {
+        std::string error;
+        if (!library.ragdollRig(path, error)) {
+            std::cerr << "animgen: " << error << "\n";
+            return 1;
+        }
+    }
     for (const auto& [path, text] : controllers) {
         std::string error;
         if (!library.controller(path, error)) {

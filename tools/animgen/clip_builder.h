@@ -155,9 +155,13 @@ struct CharacterLook {
     std::function<nlohmann::json(const std::string& shape, grit::Color color)> partComponent;
     /// Objects carried on a bone (a rifle), added after the bone's parts.
     std::map<HumanoidBone, std::vector<nlohmann::json>> carried;
+    /// The ragdoll rig asset written for this character; empty: it has none.
+    std::string rig;
 };
 std::vector<CharacterLook> characterLooks();
 nlohmann::json characterTemplate(const CharacterLook& look);
+/// The ragdoll of a character: bodies sized like its body parts, joints with human limits.
+nlohmann::json ragdollRig(const CharacterLook& look);
 
 /// Mirrors a pose left to right (bones swap sides; y and z turns change sign).
 Pose mirror(const Pose& p);

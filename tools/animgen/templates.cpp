@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/humanoid_rig.h"
+#include "engine/anim/ragdoll_rig.h"
 #include "tools/animgen/clip_builder.h"
 
 namespace animgen {
@@ -127,11 +128,88 @@ json characterTemplate(const CharacterLook& look) {
     json components =
         json::array({{{"type", "HumanoidMap"}, {"fields", json::object()}},
                      {{"type", "Animator"}, {"fields", {{"controller", look.controller}}}}});
+    if (!look.rig.empty())
+        components.push_back({{"type", "Ragdoll"}, {"fields", {{"rig", look.rig}}}});
     json root = {{"name", look.name},
                  {"tag", look.tag},
                  {"components", components},
                  {"children", json::array({boneObject(B::Hips, look, parts, kids, offsets)})}};
     return {{"format", "gritline-template"}, {"version", 1}, {"object", root}};
+}
+
+json ragdollRig(const CharacterLook& look) {
+    const float k = look.height / 1.8f;
+    const float w = look.bulk;
+    const float mass = k * k * k * (0.5f + 0.5f * w * w);
+    grit::RagdollRigAsset rig;
+    auto box = [&](B bone, Vec3 centre, Vec3 size, float kg) {
+        grit::RagdollBoneDef d;
+        d.bone = bone;
+        d.shape = grit::RagdollShape::Box;
+        d.center = centre * k;
+        d.size = {size.x * k * w, size.y * k, size.z * k * w};
+        d.mass = kg * mass;
+        return d;
+    };
+    auto capsule = [&](B bone, float centreY, float radius, float length, float kg) {
+        grit::RagdollBoneDef d;
+        d.bone = bone;
+        d.shape = grit::RagdollShape::Capsule;
+        d.center = Vec3{0, centreY, 0} * k;
+        d.radius = radius * k * w;
+        d.height = std::max(length * k, 2 * d.radius);
+        d.mass = kg * mass;
+        return d;
+    };
+    auto cone = [](grit::RagdollBoneDef d, B parent, Vec3 axis, float swing1, float swing2,
+                   float twist) {
+        d.hasParent = true;
+        d.parent = parent;
+        d.joint.kind = grit::RagdollJointKind::ConeTwist;
+        d.joint.axis = axis;
+        d.joint.secondaryAxis = {0, 0, 1};
+        d.joint.swing1 = swing1;
+        d.joint.swing2 = swing2;
+        d.joint.twist = twist;
+        return d;
+    };
+    auto hinge = [](grit::RagdollBoneDef d, B parent, float low, float high) {
+        d.hasParent = true;
+        d.parent = parent;
+        d.joint.kind = grit::RagdollJointKind::Hinge;
+        d.joint.axis = {1, 0, 0};
+        d.joint.secondaryAxis = {0, -1, 0};
+        d.joint.low = low;
+        d.joint.high = high;
+        return d;
+    };
+    const Vec3 down{0, -1, 0}, up{0, 1, 0};
+    // The pelvis takes the spine along; the chest takes the upper chest, neck and shoulders; the
+    // shins take the feet (a foot a fifth of a shin's mass breaks its hinge when it lands).
+    rig.bones.push_back(box(B::Hips, {0, 0.08f, 0}, {0.3f, 0.32f, 0.18f}, 14));
+    rig.bones.push_back(
+        cone(box(B::Chest, {0, 0.14f, 0}, {0.36f, 0.29f, 0.2f}, 16), B::Hips, up, 20, 35, 20));
+    rig.bones.push_back(
+        cone(box(B::Head, {0, 0.1f, 0.01f}, {0.19f, 0.23f, 0.21f}, 5), B::Chest, up, 35, 40, 45));
+    for (int side = 0; side < 2; ++side) {
+        const bool left = side == 0;
+        const B upperArm = left ? B::LeftUpperArm : B::RightUpperArm;
+        const B lowerArm = left ? B::LeftLowerArm : B::RightLowerArm;
+        rig.bones.push_back(
+            cone(capsule(upperArm, -0.14f, 0.05f, 0.32f, 2.5f), B::Chest, down, 80, 80, 45));
+        // The forearm's capsule reaches over the hand. Elbows bend with a negative x turn.
+        rig.bones.push_back(hinge(capsule(lowerArm, -0.18f, 0.045f, 0.42f, 2), upperArm, -140, 0));
+    }
+    for (int side = 0; side < 2; ++side) {
+        const bool left = side == 0;
+        const B upperLeg = left ? B::LeftUpperLeg : B::RightUpperLeg;
+        const B lowerLeg = left ? B::LeftLowerLeg : B::RightLowerLeg;
+        rig.bones.push_back(
+            cone(capsule(upperLeg, -0.21f, 0.075f, 0.47f, 8), B::Hips, down, 30, 60, 20));
+        // Knees bend with a positive x turn.
+        rig.bones.push_back(hinge(capsule(lowerLeg, -0.21f, 0.06f, 0.45f, 4.5f), upperLeg, 0, 140));
+    }
+    return grit::ragdollRigToJson(rig);
 }
 
 std::vector<CharacterLook> characterLooks() {
@@ -146,6 +224,7 @@ std::vector<CharacterLook> characterLooks() {
     player.skin = skin;
     player.shoes = {0.08f, 0.08f, 0.09f};
     player.trim = {0.05f, 0.05f, 0.07f};
+    player.rig = "anim/ragdoll/player.ragdoll.json";
 
     CharacterLook grunt = player;
     grunt.file = "templates/enemy_grunt.json";
@@ -155,6 +234,7 @@ std::vector<CharacterLook> characterLooks() {
     grunt.shirt = {0.78f, 0.14f, 0.1f};
     grunt.pants = {0.27f, 0.24f, 0.2f};
     grunt.trim = {0.95f, 0.8f, 0.1f};
+    grunt.rig = "anim/ragdoll/grunt.ragdoll.json";
 
     CharacterLook brute = grunt;
     brute.file = "templates/enemy_brute.json";
@@ -165,6 +245,7 @@ std::vector<CharacterLook> characterLooks() {
     brute.pants = {0.12f, 0.12f, 0.12f};
     brute.skin = {0.62f, 0.45f, 0.36f};
     brute.trim = {0.9f, 0.45f, 0.08f};
+    brute.rig = "anim/ragdoll/brute.ragdoll.json";
     CharacterLook gunman = grunt;
     gunman.file = "templates/enemy_gunman.json";
     gunman.name = "EnemyGunman";
@@ -174,6 +255,7 @@ std::vector<CharacterLook> characterLooks() {
     gunman.trim = {0.85f, 0.12f, 0.1f};
     gunman.shoes = {0.12f, 0.1f, 0.08f};
     gunman.carried[B::UpperChest] = {heldRifle()};
+    gunman.rig = "anim/ragdoll/gunman.ragdoll.json";
     // The captive of the kidnapping mission, tied to a chair.
     CharacterLook captive = player;
     captive.file = "templates/captive.json";
@@ -186,6 +268,7 @@ std::vector<CharacterLook> characterLooks() {
     captive.pants = {0.2f, 0.36f, 0.55f};
     captive.skin = {0.8f, 0.6f, 0.47f};
     captive.trim = {0.25f, 0.14f, 0.08f};
+    captive.rig.clear();  // tied to a chair
     for (CharacterLook* l : {&player, &grunt, &brute, &gunman, &captive})
         l->partComponent = [](const std::string& shape, grit::Color c) {
             return json{{"type", "MeshRenderer"},
