@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "game/ai/vigil_ai.h"
 #include "game/common/descendants.h"
+#include "game/common/hand_grip.h"
 
 namespace game {
 
@@ -20,13 +21,8 @@ void RifleGrip::onIkPass(int layer) {
     if (!a) return;
     const VigilAI* agent = agent_.get();
     const float w = agent && agent->isDead ? 0.0f : weight;
-    auto hold = [&](grit::IkGoal goal, const grit::SceneObject* grip) {
-        if (!grip) return;
-        a->setIkPosition(goal, grip->position());
-        a->setIkPositionWeight(goal, w);
-    };
-    hold(grit::IkGoal::RightHand, rightGrip.get());
-    hold(grit::IkGoal::LeftHand, leftGrip.get());
+    if (const grit::SceneObject* grip = rightGrip.get()) gripHand(*a, grit::IkGoal::RightHand, *grip, w);
+    if (const grit::SceneObject* grip = leftGrip.get()) gripHand(*a, grit::IkGoal::LeftHand, *grip, w);
 }
 
 }  // namespace game

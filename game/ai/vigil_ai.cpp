@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/ragdoll/ragdoll.h"
 #include "game/ai/behaviours/ai_state_behaviour.h"
 #include "game/flow/game_play_handler.h"
 #include "game/flow/ui_manager.h"
@@ -288,14 +289,34 @@ void VigilAI::Death() {
     SetState(State::death);
     isDead = true;
     lastEnabledBehaviour = nullptr;
+    const grit::SceneObject* attacker = hitEnemy ? hitEnemy.get() : enemyToAttack.get();
     enemyToAttack = nullptr;
-    if (grit::NavAgent* agent = navmeshAgent.get()) agent->setEnabled(false);
+    grit::Vec3 velocity;
+    if (grit::NavAgent* agent = navmeshAgent.get()) {
+        velocity = agent->velocity();
+        agent->setEnabled(false);
+    }
+    fallLimp(velocity, attacker);
     DisableAllBehaviours();
     vision.DisableAllAlertBehaviours();
     animManager.Play(deathAnim, deathAnimT, false);
     if (!IsAudioScriptableEmpty() && playDeathAudio)
         PlayAudio(voices_->GetAudio(AudioScriptable::AudioType::Death, engine().random()));
     if (disableVigilOnDeath) setEnabled(false);
+}
+
+// A character with a ragdoll rig falls as one, pushed away from whoever killed it; without a
+// rig the death clip plays alone.
+void VigilAI::fallLimp(grit::Vec3 velocity, const grit::SceneObject* attacker) {
+    std::vector<grit::Ragdoll*> rigs;
+    object().getComponentsInChildren(rigs, true);
+    grit::Vec3 away = attacker ? object().position() - attacker->position() : object().forward() * -1.0f;
+    away.y = 0;
+    away = away.lengthSquared() > 1e-6f ? away.normalized() : grit::Vec3{0, 0, -1};
+    for (grit::Ragdoll* r : rigs) {
+        r->setSimulated(true, velocity);
+        r->addImpulse((away + grit::Vec3{0, 0.3f, 0}) * deathPush);
+    }
 }
 
 void VigilAI::deathMissionCheck() {
@@ -447,6 +468,7 @@ void VigilAI::reflect(grit::TypeBuilder<VigilAI>& t) {
         .field("deathAnimT", &VigilAI::deathAnimT)
         .field("playDeathAudio", &VigilAI::playDeathAudio)
         .field("disableVigilOnDeath", &VigilAI::disableVigilOnDeath)
+        .field("deathPush", &VigilAI::deathPush)
         .field("warnEmptyBehavioursOnStart", &VigilAI::warnEmptyBehavioursOnStart)
         .field("isDead", &VigilAI::isDead)
         .method("SetState", &VigilAI::SetStateNumber)

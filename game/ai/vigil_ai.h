@@ -202,6 +202,8 @@ class VigilAI : public grit::Component {
     float deathAnimT = 0.25f;
     bool playDeathAudio = false;
     bool disableVigilOnDeath = false;
+    /// Impulse (newton-seconds) that throws the ragdoll away from the killer at death.
+    float deathPush = 60;
     bool warnEmptyBehavioursOnStart = true;
     bool isDead = false;
 
@@ -323,6 +325,7 @@ class VigilAI : public grit::Component {
     void validateWaypoints();
     void rootMotionCorrection();
     void deathMissionCheck();
+    void fallLimp(grit::Vec3 velocity, const grit::SceneObject* attacker);
     bool GetNextCorner();
     bool GoToCorner(const std::string& anim, float animT, float moveSpeed, float turnSpeed,
                     const std::string& dir);

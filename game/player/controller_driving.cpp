@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
+#include "game/player/advanced_ragdoll_controller.h"
 #include "game/player/input/orra_input.h"
 #include "game/player/third_person_controller.h"
 #include "game/vehicles/vehicle.h"
@@ -28,12 +29,11 @@ void ThirdPersonController::deadlyContact(const grit::SceneObject& other) {
         Health = 0;
         grit::log::info("Killed by Dead Zone");
     }
-    // The ragdoll controller takes this over once the character has one; until then the zone
-    // is a plain death.
-    if (other.compareTag("RagdollZone")) {
-        Health = 0;
-        grit::log::info("Ragdolled");
-    }
+    if (other.compareTag("RagdollZone"))
+        if (AdvancedRagdollController* r = advancedRagdollController.get()) {
+            r->State = AdvancedRagdollController::RagdollState::Ragdolled;
+            grit::log::info("Ragdolled");
+        }
 }
 
 void ThirdPersonController::onTriggerEnter(grit::Collider& other) {

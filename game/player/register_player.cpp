@@ -1,8 +1,10 @@
 #include "game/player/register_player.h"
 
 #include "engine/core/reflection.h"
+#include "game/player/advanced_ragdoll_controller.h"
 #include "game/player/camera/cam_pivot_controller.h"
 #include "game/player/input/orra_input_system.h"
+#include "game/player/orra_foot_placement.h"
 #include "game/player/third_person_controller.h"
 
 namespace game {
@@ -11,6 +13,8 @@ void registerPlayerTypes(grit::TypeRegistry& types) {
     types.add<OrraInputSystem>("OrraInputSystem");
     types.add<ThirdPersonController>("ThirdPersonController");
     types.add<CamPivotController>("CamPivotController");
+    types.add<OrraFootPlacement>("OrraFootPlacement");
+    types.add<AdvancedRagdollController>("AdvancedRagdollController");
 }
 
 }  // namespace game

@@ -9,9 +9,11 @@
 #include "engine/math/math.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
+#include "game/player/advanced_ragdoll_controller.h"
 #include "game/player/camera/cam_pivot_controller.h"
 #include "game/player/input/orra_input.h"
 #include "game/player/input/virtual_controls.h"
+#include "game/player/orra_foot_placement.h"
 #include "game/vehicles/vehicle.h"
 
 namespace game {
@@ -79,6 +81,9 @@ void ThirdPersonController::setup() {
             HumanoidSpine = spine ? spine : a->bone(grit::HumanoidBone::Chest);
         }
 
+    advancedRagdollController = self.getComponent<AdvancedRagdollController>();
+    FootPlacerIK = self.getComponent<OrraFootPlacement>();
+
     if (!DirectionTransform) DirectionTransform = makeMarker(self, "Direction Transform");
     if (!IKPositionLeftHand) IKPositionLeftHand = makeMarker(self, "Left Hand IK Target");
     if (!IKPositionRightHand) IKPositionRightHand = makeMarker(self, "Right Hand IK Target");
@@ -99,6 +104,7 @@ void ThirdPersonController::onFrame() {
         weaponBookkeeping();
         drivingStep();
         weaponIkTargets(dt);
+        footPlacementSwitches();
     }
     if (DisableAllMove) {
         setLayer1Weight(0);
@@ -135,7 +141,11 @@ void ThirdPersonController::inputStep() {
         dieFired_ = true;
         if (SlowmotionWhenDie)
             if (CamPivotController* cam = MyPivotCamera.get()) cam->DoSlowMotion(0.1f, 4);
-        // The ragdoll takes over here once the character has one.
+        // The body falls as a ragdoll and stays down.
+        if (AdvancedRagdollController* r = advancedRagdollController.get(); r && RagdollWhenDie) {
+            r->State = AdvancedRagdollController::RagdollState::Ragdolled;
+            r->TimeToGetUp = 900;
+        }
         IsDead = true;
     }
 

@@ -26,8 +26,10 @@ class Camera;
 
 namespace game {
 
+class AdvancedRagdollController;
 class CamPivotController;
 class GameManagerAndUI;
+class OrraFootPlacement;
 class Vehicle;
 
 class ThirdPersonController : public grit::Component {
@@ -122,6 +124,9 @@ class ThirdPersonController : public grit::Component {
     void onFirstFrame() override;
     void onFrame() override;
     void onFixedStep() override;
+    // Hands, look-at and root motion (controller_ik.cpp).
+    void onIkPass(int layer) override;
+    void onRootMotion() override;
     // Contacts: vehicle areas, ground weapons, dead and ragdoll zones (controller_driving.cpp).
     void onTriggerEnter(grit::Collider& other) override;
     void onTriggerStay(grit::Collider& other) override;
@@ -184,6 +189,7 @@ class ThirdPersonController : public grit::Component {
     void weaponSwitchCommands();
     void weaponBookkeeping();
     void weaponIkTargets(float dt);
+    void footPlacementSwitches();
     void pullTrigger();
     void punchStrike(const char* logLine, grit::HumanoidBone bone, float kick);
     void WeaponRecoil();
@@ -198,6 +204,8 @@ class ThirdPersonController : public grit::Component {
     grit::Ref<grit::render::Camera> MyCamera;
     grit::Ref<CamPivotController> MyPivotCamera;
     grit::Ref<grit::AudioSource> AudioS;
+    grit::Ref<AdvancedRagdollController> advancedRagdollController;
+    grit::Ref<OrraFootPlacement> FootPlacerIK;
     grit::Ref<grit::CapsuleCollider> capsule_;
     float standingHeight_ = 0;
     grit::Vec3 standingCenter_;

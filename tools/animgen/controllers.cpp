@@ -145,6 +145,9 @@ json playerController() {
         base.push_back(clipState("UpperPunch", "player_punch_up", backToGround(0.95f, 0.2f)));
     }
     base.push_back(clipState("Die", "player_die"));
+    // Played by the ragdoll controller when the body has come to rest.
+    base.push_back(clipState("Get Up From Back", "player_getup_back", backToGround(0.95f, 0.25f)));
+    base.push_back(clipState("Get Up From Belly", "player_getup_belly", backToGround(0.95f, 0.25f)));
     base.push_back(
         clipState("Drive", "player_drive", {go("Locomotion", 0.25f, {isNot("driving")})}));
     json anyState = json::array({go("Die", 0.1f, {is("die")}), go("Drive", 0.25f, {is("driving")}),

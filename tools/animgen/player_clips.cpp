@@ -372,6 +372,65 @@ void addPlayerClips(ClipSet& set) {
                     return Vec3{0, -0.82f * ramp(ph, 0.15f, 0.85f), -0.25f * ramp(ph, 0.2f, 0.8f)};
                 }));
 
+    // Getting up after a fall, from lying on the back (feet ahead, head behind) or on the
+    // belly (head ahead): the ragdoll's pose blends into the first frames.
+    set.add(ClipBuilder("player_getup_back", 2.2f, false, 23)
+                .pose([](float ph) {
+                    float sit = ramp(ph, 0.08f, 0.42f), tuck = ramp(ph, 0.38f, 0.66f),
+                          stand = ramp(ph, 0.64f, 1.0f);
+                    float low = tuck * (1 - stand);
+                    Pose p;
+                    p[B::Hips] = {-90 * (1 - sit) + 30 * low, 0, 0};
+                    for (B upper : {B::LeftUpperLeg, B::RightUpperLeg})
+                        p[upper] = {-90 * sit * (1 - tuck) - 105 * low, 0, 0};
+                    for (B lower : {B::LeftLowerLeg, B::RightLowerLeg})
+                        p[lower] = {20 * sit * (1 - tuck) + 130 * low, 0, 0};
+                    for (B foot : {B::LeftFoot, B::RightFoot})
+                        p[foot] = {-50 * low, 0, 0};
+                    // Arms push off the ground behind, then reach forward for balance.
+                    p[B::LeftUpperArm] = {30 * bump(ph, 0.05f, 0.5f) - 50 * low, 0, -12};
+                    p[B::RightUpperArm] = {30 * bump(ph, 0.05f, 0.5f) - 50 * low, 0, 12};
+                    p[B::LeftLowerArm] = {-20 - 30 * low, 0, 0};
+                    p[B::RightLowerArm] = {-20 - 30 * low, 0, 0};
+                    p[B::Spine] = {25 * sit * (1 - stand), 0, 0};
+                    p[B::Head] = {15 * sit * (1 - stand), 0, 0};
+                    return p;
+                })
+                .hips([](float ph) {
+                    float tuck = ramp(ph, 0.38f, 0.66f), stand = ramp(ph, 0.64f, 1.0f);
+                    float y = -0.83f + 0.38f * tuck + 0.45f * stand;
+                    return Vec3{0, y, -0.1f * (1 - tuck)};
+                }));
+    set.add(ClipBuilder("player_getup_belly", 2.2f, false, 23)
+                .pose([](float ph) {
+                    float push = ramp(ph, 0.08f, 0.4f), kneel = ramp(ph, 0.3f, 0.62f),
+                          stand = ramp(ph, 0.62f, 1.0f);
+                    float low = kneel * (1 - stand);
+                    Pose p;
+                    p[B::Hips] = {90 * (1 - push) + 35 * push * (1 - stand), 0, 0};
+                    for (B upper : {B::LeftUpperLeg, B::RightUpperLeg})
+                        p[upper] = {-110 * low, 0, 0};
+                    for (B lower : {B::LeftLowerLeg, B::RightLowerLeg})
+                        p[lower] = {125 * low, 0, 0};
+                    for (B foot : {B::LeftFoot, B::RightFoot})
+                        p[foot] = {-40 * low, 0, 0};
+                    // Hands under the shoulders press the body up.
+                    float press = bump(ph, 0.02f, 0.55f);
+                    p[B::LeftUpperArm] = {-80 * press, 0, -10};
+                    p[B::RightUpperArm] = {-80 * press, 0, 10};
+                    p[B::LeftLowerArm] = {-60 * press, 0, 0};
+                    p[B::RightLowerArm] = {-60 * press, 0, 0};
+                    p[B::Spine] = {-20 * push * (1 - kneel) + 10 * low, 0, 0};
+                    p[B::Head] = {-30 * (1 - push), 0, 0};
+                    return p;
+                })
+                .hips([](float ph) {
+                    float push = ramp(ph, 0.08f, 0.4f), kneel = ramp(ph, 0.3f, 0.62f),
+                          stand = ramp(ph, 0.62f, 1.0f);
+                    float y = -0.83f + 0.12f * push + 0.26f * kneel + 0.45f * stand;
+                    return Vec3{0, y, 0.1f * (1 - kneel)};
+                }));
+
     // Driving: seated, hands forward to the wheel (IK places them), a small sway.
     set.add(ClipBuilder("player_drive", 2.0f, true, 9)
                 .pose([](float ph) {

@@ -43,12 +43,15 @@ class PlayerScene : public ::testing::Test {
         // The shipped scenes carry the HUD's canvas: its types are registered, no UI runs.
         const grit::EngineSystems systems = grit::setUpEngine(
             engine, {.parts = grit::kContentPart | grit::kInputPart | grit::kPhysicsPart |
-                              grit::kAnimationPart | grit::kAudioPart});
+                              grit::kAnimationPart | grit::kAudioPart | extraParts()});
         registerGameTypes(engine.types());
         input = systems.input;
         content = systems.content;
         world = systems.physics;
+        render = systems.render;
     }
+    /// Engine parts a picture test adds (the renderer).
+    virtual uint32_t extraParts() const { return 0; }
 
     /// Removes every object (between the cases of a table); the systems stay.
     void clearScene() {
@@ -105,6 +108,7 @@ class PlayerScene : public ::testing::Test {
     grit::input::InputSystem* input = nullptr;
     grit::ContentLibrary* content = nullptr;
     grit::PhysicsWorld* world = nullptr;
+    grit::render::RenderSystem* render = nullptr;
     ThirdPersonController* player = nullptr;
     CamPivotController* cam = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/math/math.h"
+#include "game/player/advanced_ragdoll_controller.h"
 #include "game/player/weapon.h"
 #include "tests/game/vehicles/vehicle_fixture.h"
 
@@ -211,22 +212,33 @@ TEST_F(Driving, PickUpsThatNameNoWeaponWarnAndLeaveTheGroundAlone) {
     }
 }
 
-TEST_F(Driving, DeadAndRagdollZonesKillOnEntryAndOnContact) {
+TEST_F(Driving, DeadZonesKillAndRagdollZonesThrowTheBodyOnEntryAndOnContact) {
+    using RagdollState = AdvancedRagdollController::RagdollState;
     struct Case {
         const char* tag;
         bool trigger;
-        const char* line;
+        bool withRagdoll;
+        const char* line;  // null: nothing is logged
     };
-    const Case cases[] = {{"DeadZone", true, "Killed by Dead Zone"},
-                          {"DeadZone", false, "Killed by Dead Zone"},
-                          {"RagdollZone", true, "Ragdolled"}};
+    const Case cases[] = {{"DeadZone", true, true, "Killed by Dead Zone"},
+                          {"DeadZone", false, true, "Killed by Dead Zone"},
+                          {"RagdollZone", true, true, "Ragdolled"},
+                          {"RagdollZone", false, true, "Ragdolled"},
+                          {"RagdollZone", true, false, nullptr}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.tag) + (c.trigger ? " volume" : " solid"));
+        SCOPED_TRACE(std::string(c.tag) + (c.trigger ? " volume" : " solid") +
+                     (c.withRagdoll ? "" : " without a ragdoll"));
         clearScene();
         flatGround();
         LogCapture logs;
+        auto dropRagdoll = [&] {
+            if (!c.withRagdoll)
+                engine.destroy(*player->object().getComponent<AdvancedRagdollController>());
+        };
         if (c.trigger) {
-            spawnPlayer({});
+            spawnPlayer({}, 1);
+            dropRagdoll();
+            step(7);
             box("Zone", {0, 0.5f, 1.5f}, {2, 1, 1}, kTerrain, {}, c.tag)
                 .getComponent<grit::BoxCollider>()
                 ->setTrigger(true);
@@ -237,8 +249,20 @@ TEST_F(Driving, DeadAndRagdollZonesKillOnEntryAndOnContact) {
             box("Zone", {0, 0.1f, 0}, {2, 0.2f, 2}, kTerrain, {}, c.tag);
             spawnPlayer({0, 1.5f, 0}, 64);  // lands on it
         }
-        EXPECT_TRUE(player->IsDead);
-        EXPECT_TRUE(logs.contains(grit::LogLevel::Info, c.line));
+        const bool deadly = std::string(c.tag) == "DeadZone";
+        EXPECT_EQ(player->IsDead, deadly);
+        if (c.line) {
+            EXPECT_TRUE(logs.contains(grit::LogLevel::Info, c.line));
+        } else {
+            EXPECT_FALSE(logs.contains("Ragdolled"));
+        }
+        const auto* r = player->object().getComponent<AdvancedRagdollController>();
+        if (!deadly && c.withRagdoll) {
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->State, RagdollState::Ragdolled);
+            EXPECT_TRUE(r->RagdollEnabled);
+            EXPECT_FLOAT_EQ(player->Health, 100) << "thrown, not hurt";
+        }
     }
 }
 
