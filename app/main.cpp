@@ -12,7 +12,7 @@
 #include "engine/platform/app_loop.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/display.h"
-#include "engine/platform/files.h"
+#include "engine/core/files.h"
 #include "engine/platform/window.h"
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"

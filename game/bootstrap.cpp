@@ -9,7 +9,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/data_dir.h"
-#include "engine/platform/files.h"
+#include "engine/core/files.h"
 #include "engine/platform/kv_store.h"
 #include "engine/render/components.h"
 #include "engine/ui/ui_system.h"

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "engine/core/files.h"
 
 namespace grit::input {
 
@@ -127,14 +128,12 @@ bool InputRecorder::close(std::string* error) {
 }
 
 bool InputReplay::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read input recording " + path;
+    std::optional<std::string> text = files::readFile(path, files::FileKind::Recording, &error);
+    if (!text) {
+        error = "cannot read input recording " + error;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return loadText(ss.str(), path, error);
+    return loadText(*text, path, error);
 }
 
 bool InputReplay::loadText(const std::string& text, const std::string& name, std::string& error) {

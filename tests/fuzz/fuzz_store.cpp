@@ -11,7 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/clock.h"
-#include "engine/platform/files.h"
+#include "engine/core/files.h"
 #include "engine/platform/kv_store.h"
 
 namespace {
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The input as a whole file.
     const std::string file = g_dir + "/SavedGame.json";
     if (!writeRaw(file, data, size)) fail("cannot write the text file");
-    auto back = grit::files::readText(file);
+    auto back = grit::files::readFile(file, grit::files::FileKind::Save);
     if (!back || *back != text) fail("a file does not read back byte for byte");
     clearWorkFolder();
     return 0;

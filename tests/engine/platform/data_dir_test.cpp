@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "engine/core/log.h"
-#include "engine/platform/files.h"
-#include "tests/engine/platform/temp_dir.h"
+#include "engine/core/files.h"
+#include "tests/support/temp_dir.h"
 
 using namespace grit;
 

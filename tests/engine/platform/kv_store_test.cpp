@@ -10,8 +10,8 @@
 #include <random>
 
 #include "engine/core/log.h"
-#include "engine/platform/files.h"
-#include "tests/engine/platform/temp_dir.h"
+#include "engine/core/files.h"
+#include "tests/support/temp_dir.h"
 
 using namespace grit;
 using grit::test::TempDir;
@@ -129,7 +129,7 @@ TEST(KeyValueStore, ValuesWrittenBeforeTheProcessIsKilledSurvive) {
 }
 
 std::string bytesOf(const std::string& path) {
-    return files::readText(path).value_or("<none>");
+    return files::readFile(path, files::FileKind::Store).value_or("<none>");
 }
 
 void makeGarbage(const std::string& path) {
@@ -170,7 +170,7 @@ void makeForeignDatabase(const std::string& path) {
 void makeStaleIndex(const std::string& path) {
     const std::string fixture =
         std::string(GRITLINE_SOURCE_DIR) + "/tests/engine/platform/data/stale_index.db";
-    const std::optional<std::string> bytes = files::readText(fixture);
+    const std::optional<std::string> bytes = files::readFile(fixture, files::FileKind::Store);
     ASSERT_TRUE(bytes.has_value()) << fixture;
     ASSERT_TRUE(files::writeTextAtomic(path, *bytes));
 }

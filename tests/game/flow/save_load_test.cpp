@@ -2,7 +2,7 @@
 // store), the atomic writer, and disks that cannot be written.
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/files.h"
+#include "engine/core/files.h"
 #include "engine/platform/sha256.h"
 #include "game/flow/progress/progress_store.h"
 #include "game/flow/progress/tova_save_load.h"
@@ -14,7 +14,7 @@ namespace {
 using SaveLoadTest = FlowTest;
 
 std::string readFile(const std::string& path) {
-    return grit::files::readText(path).value_or("");
+    return grit::files::readFile(path, grit::files::FileKind::Save).value_or("");
 }
 
 TEST_F(SaveLoadTest, FirstLaunchWritesANewGameWithItsDigest) {

@@ -1,9 +1,9 @@
-#include "engine/platform/files.h"
+#include "engine/core/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "tests/engine/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace grit;
 using grit::test::TempDir;
@@ -27,7 +27,7 @@ TEST(Files, TextRoundTripsByteForByteAndOverwritesCompletely) {
     for (const std::string& text : texts) {
         std::string error;
         ASSERT_TRUE(files::writeTextAtomic(path, text, &error)) << error;
-        auto back = files::readText(path);
+        auto back = files::readFile(path, files::FileKind::Scene);
         ASSERT_TRUE(back.has_value());
         EXPECT_TRUE(*back == text) << "read " << back->size() << " bytes, wrote " << text.size();
     }
@@ -37,11 +37,11 @@ TEST(Files, TextRoundTripsByteForByteAndOverwritesCompletely) {
 TEST(Files, FailuresAreReportedWithTheirReason) {
     TempDir dir;
     std::string error;
-    EXPECT_FALSE(files::readText(dir.file("absent.json"), &error));
+    EXPECT_FALSE(files::readFile(dir.file("absent.json"), files::FileKind::Save, &error));
     EXPECT_NE(error.find("absent.json"), std::string::npos) << error;
 
     error.clear();
-    EXPECT_FALSE(files::readText(dir.path(), &error)) << "a directory is not a text file";
+    EXPECT_FALSE(files::readFile(dir.path(), files::FileKind::Save, &error)) << "a directory is not a text file";
     EXPECT_FALSE(error.empty());
 
     error.clear();
@@ -133,7 +133,7 @@ TEST(FilesAtomicWrite, KilledAtEachStageLeavesTheOldOrTheNewFile) {
         g_killStage = c.stage;
         runWriterAndKill(holdAtStage, [&] { files::writeTextAtomic(path, newText); });
 
-        auto after = files::readText(path);
+        auto after = files::readFile(path, files::FileKind::Scene);
         ASSERT_TRUE(after.has_value());
         EXPECT_TRUE(*after == (c.expectNew ? newText : oldText));
         if (!c.expectNew) {
@@ -142,7 +142,7 @@ TEST(FilesAtomicWrite, KilledAtEachStageLeavesTheOldOrTheNewFile) {
 
         // The next write is not disturbed by the leftover and tidies it away.
         ASSERT_TRUE(files::writeTextAtomic(path, "after"));
-        EXPECT_EQ(files::readText(path), "after");
+        EXPECT_EQ(files::readFile(path, files::FileKind::Scene), "after");
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"SavedGame.json"});
     }
 }
@@ -160,7 +160,7 @@ TEST(FilesAtomicWrite, WriterKilledWhileRewritingNeverLeavesATornFile) {
                 files::writeTextAtomic(path, version(n));
         });
 
-        auto text = files::readText(path);
+        auto text = files::readFile(path, files::FileKind::Scene);
         ASSERT_TRUE(text.has_value());
         int n = -1;
         ASSERT_EQ(std::sscanf(text->c_str(), "version %d", &n), 1) << "round " << round;
