@@ -225,18 +225,21 @@ bool isSafeContentPath(const std::string& p) {
 std::string resolveContentPath(const std::string& root, const std::string& contentPath,
                                std::string* error) {
     auto refuse = [&](const std::string& why) {
-        if (error) *error = "content path '" + contentPath + "' " + why;
+        if (error) *error = why;
         return std::string();
     };
-    if (!isSafeContentPath(contentPath)) return refuse("is not allowed");
+    if (!isSafeContentPath(contentPath))
+        return refuse("not a content path (absolute, with \"..\" or a backslash)");
     char resolvedRoot[PATH_MAX];
     if (root.empty() || !::realpath(root.c_str(), resolvedRoot))
-        return refuse("has no content folder (" + root + ")");
+        return refuse("no content folder at '" + root + "'");
     char resolved[PATH_MAX];
     const std::string joined = join(resolvedRoot, contentPath);
     if (!::realpath(joined.c_str(), resolved)) {
         int err = errno;
-        return refuse(std::string("cannot be found: ") + std::strerror(err));
+        return refuse(err == ENOENT || err == ENOTDIR ? "not found in the content folder"
+                                                      : std::string("cannot be resolved (") +
+                                                            std::strerror(err) + ")");
     }
     // A link may point anywhere; only what ends inside the folder is content.
     const std::string base = resolvedRoot;

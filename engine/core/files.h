@@ -40,7 +40,8 @@ bool isReadableRegularFile(const std::string& path, FileKind kind, std::string* 
 
 /// The content-path rule, one for every loader: `contentPath` is relative, has no ".." part,
 /// backslash or NUL, and once every link is followed the file lies inside `root` (itself
-/// resolved). Returns the resolved absolute path, or "" with `error` set (a missing file too).
+/// resolved). Returns the resolved absolute path, or "" with `error` saying why (a missing file
+/// too; the path itself is left for the caller to name).
 std::string resolveContentPath(const std::string& root, const std::string& contentPath,
                                std::string* error = nullptr);
 /// The lexical half of the rule alone (no file system access).

@@ -4,6 +4,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -125,6 +126,20 @@ Body* liveBodyAbove(SceneObject* o) {
             if (auto* b = dynamic_cast<Body*>(c.get()); b && b->isLive()) return b;
     return nullptr;
 }
+
+/// liveBodyAbove for many colliders at once: an object with thousands of colliders is searched
+/// once, not once per collider.
+class BodyAboveCache {
+public:
+    Body* of(SceneObject* o) {
+        auto [it, fresh] = known_.try_emplace(o, nullptr);
+        if (fresh) it->second = liveBodyAbove(o);
+        return it->second;
+    }
+
+private:
+    std::unordered_map<const SceneObject*, Body*> known_;
+};
 
 }  // namespace
 
@@ -472,13 +487,15 @@ void PhysicsWorld::syncTransforms() {
         dirty.swap(w.dirtyColliders);
         std::sort(dirty.begin(), dirty.end(),
                   [](const ColliderState* a, const ColliderState* b) { return a->id < b->id; });
+        BodyAboveCache bodyAbove;
         for (ColliderState* s : dirty) {
             s->dirty = false;
             detachCollider(w, *s);
             Collider& c = *s->collider;
             if (!c.isLive()) continue;
-            Body* body = c.shape() == ColliderShape::Mesh ? nullptr : liveBodyAbove(&c.object());
-            if (c.shape() == ColliderShape::Mesh && liveBodyAbove(&c.object()) && !s->valid) {
+            Body* above = bodyAbove.of(&c.object());
+            Body* body = c.shape() == ColliderShape::Mesh ? nullptr : above;
+            if (c.shape() == ColliderShape::Mesh && above && !s->valid) {
                 log::warning(describe(c) +
                              ": mesh colliders are static; it follows its object "
                              "and does not move the body");
@@ -729,6 +746,7 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
 void PhysicsWorld::checkMembersMoved(BodyState& b) {
     // A child collider moved relative to its body (animated, re-parented): rebuild the shape.
     const SceneObject& o = b.body->object();
+    BodyAboveCache bodyAbove;
     for (size_t i = 0; i < b.members.size(); ++i) {
         ColliderState* s = b.members[i];
         const SceneObject& co = s->collider->object();
@@ -744,7 +762,7 @@ void PhysicsWorld::checkMembersMoved(BodyState& b) {
         const btTransform& child = b.compound->getChildTransform(static_cast<int>(i));
         bool moved = (vec(child.getOrigin()) - rel).lengthSquared() > 1e-8f ||
                      angle(quat(child.getRotation()), relRot) > 0.01f;
-        if (moved || liveBodyAbove(const_cast<SceneObject*>(&co)) != b.body)
+        if (moved || bodyAbove.of(const_cast<SceneObject*>(&co)) != b.body)
             colliderChanged(*s->collider);
     }
 }

@@ -123,6 +123,8 @@ class RenderSystem : public EngineSystem {
     void drawOverlay(Engine& engine);
     void adoptLiveComponents(Engine& engine);
     void ensureScaledTarget(int width, int height);
+    /// A mesh or texture name as a file path: the content-path rule when there is a folder.
+    std::string contentPath(const std::string& name, std::string& error) const;
 
     bool ok_ = false;
     bool adopted_ = false;
