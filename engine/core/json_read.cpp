@@ -110,9 +110,16 @@ class BoundedDomBuilder {
         return true;
     }
 
+    // The path down to the value being read; a deep one keeps its first and last steps.
     std::string path() const {
+        constexpr size_t kHead = 6, kTail = 2;
         std::string out;
         for (size_t i = 0; i < stack_.size(); ++i) {
+            if (i == kHead && stack_.size() > kHead + kTail + 1) {
+                out += "/...";
+                i = stack_.size() - kTail - 1;
+                continue;
+            }
             // The value being read is the last element of each open array, and the next one of
             // the innermost.
             const bool innermost = i + 1 == stack_.size();

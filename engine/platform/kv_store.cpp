@@ -155,8 +155,9 @@ struct KeyValueStore::Db {
         return rc == SQLITE_ROW;
     }
 
-    /// Opens, checks and loads the file into `cache`; `error` says why when not Ok.
-    OpenOutcome open(Cache& cache, std::string& error, int busyMs);
+    /// Opens, checks and loads the file into `cache`, waiting `openBusyMs` for a lock (and
+    /// `writeBusyMs` at each later write); `error` says why when not Ok.
+    OpenOutcome open(Cache& cache, std::string& error, int openBusyMs, int writeBusyMs);
 
     /// Runs a bound statement to completion and resets it.
     bool run(sqlite3_stmt* stmt) {
@@ -209,7 +210,8 @@ struct KeyValueStore::Db {
     }
 };
 
-OpenOutcome KeyValueStore::Db::open(Cache& cache, std::string& error, int busyMs) {
+OpenOutcome KeyValueStore::Db::open(Cache& cache, std::string& error, int openBusyMs,
+                                    int writeBusyMs) {
     cache.clear();
     // SQLite would open a FIFO or a device as it is and wait on it or read it without end.
     struct stat st {};
@@ -232,7 +234,7 @@ OpenOutcome KeyValueStore::Db::open(Cache& cache, std::string& error, int busyMs
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(handle, 1);
     // Another process holding the file gets this long to finish its write.
-    sqlite3_busy_timeout(handle, busyMs);
+    sqlite3_busy_timeout(handle, openBusyMs);
 
     // Read-only checks first: a file that is not a sound store of ours is moved aside as it is,
     // never converted or extended.
@@ -351,6 +353,7 @@ OpenOutcome KeyValueStore::Db::open(Cache& cache, std::string& error, int busyMs
         rc = sqlite3_prepare_v2(handle, statements[i], -1, targets[i], nullptr);
         if (rc != SQLITE_OK) return fail(rc);
     }
+    sqlite3_busy_timeout(handle, writeBusyMs);
     return OpenOutcome::Ok;
 }
 
@@ -382,7 +385,8 @@ KeyValueStore::KeyValueStore(const std::string& path, StoreOptions options)
     auto open = [&](std::string& error) {
         db_ = std::make_unique<Db>();
         db_->path = path;
-        OpenOutcome outcome = db_->open(cache_, error, options_.openBusyTimeoutMs);
+        OpenOutcome outcome =
+            db_->open(cache_, error, options_.openBusyTimeoutMs, options_.writeBusyTimeoutMs);
         if (outcome != OpenOutcome::Ok) db_.reset();
         return outcome;
     };
@@ -436,7 +440,10 @@ KeyValueStore::KeyValueStore(const std::string& path, StoreOptions options)
                " and a fresh, empty store was started");
 }
 
-KeyValueStore::~KeyValueStore() = default;
+KeyValueStore::~KeyValueStore() {
+    // A last try for changes a lock or a full disk kept back.
+    if (!pending_.empty() || pendingClearsAll_) flush();
+}
 
 bool KeyValueStore::hasKey(std::string_view key) const {
     return cache_.find(key) != cache_.end();
@@ -516,7 +523,8 @@ void KeyValueStore::tryReopen() {
     db->path = path_;
     Cache file;
     std::string error;
-    OpenOutcome outcome = db->open(file, error, options_.writeBusyTimeoutMs);
+    OpenOutcome outcome =
+        db->open(file, error, options_.writeBusyTimeoutMs, options_.writeBusyTimeoutMs);
     if (outcome == OpenOutcome::Locked) return;  // the next write tries again
     if (outcome != OpenOutcome::Ok) {
         reopening_ = false;

@@ -30,6 +30,7 @@ public:
     explicit KeyValueStore(const std::string& path, StoreOptions options = {});
     /// An in-memory store (tests, read-only data directories).
     KeyValueStore();
+    /// Tries once more to write changes that could not be written yet.
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;

@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
+#include "tests/support/hostile_files.h"
 
 namespace grit::input {
 namespace {
@@ -177,6 +178,17 @@ TEST(InputRecordingTest, ForeignNewerTruncatedAndCorruptFilesAreClearErrors) {
     InputReplay missing;
     EXPECT_FALSE(missing.load(tempFile("absent.rec"), error));
     EXPECT_NE(error.find("absent.rec"), std::string::npos);
+    // A FIFO or a device given as the recording is refused at once, never waited on or read
+    // without end.
+    for (const grit::test::SpecialFile& special : grit::test::specialFiles()) {
+        const std::string path = tempFile("special.rec");
+        std::remove(path.c_str());
+        special.make(path);
+        InputReplay replay;
+        EXPECT_FALSE(replay.load(path, error)) << special.what;
+        EXPECT_NE(error.find(path + ": not a regular file"), std::string::npos) << error;
+        std::remove(path.c_str());
+    }
 }
 
 }  // namespace
