@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "engine/core/log.h"
 #include "engine/core/files.h"
+#include "engine/core/log.h"
 
 namespace grit {
 

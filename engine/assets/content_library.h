@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/assets/scene_file.h"
-#include "engine/core/files.h"
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 
 namespace grit {
 

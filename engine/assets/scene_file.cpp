@@ -121,7 +121,8 @@ private:
             for (const auto& t : templateStack_)
                 if (t == path) ok = fail(parentPath, "template cycle through '" + path + "'");
             json base;
-            if (!ok || !readTemplate(path, base, parentPath) || !chargeExpansion(path, parentPath)) {
+            if (!ok || !readTemplate(path, base, parentPath) ||
+                !chargeExpansion(path, parentPath)) {
                 ok = false;
                 break;
             }
@@ -175,7 +176,8 @@ private:
             const json& list = in["components"];
             if (!list.is_array()) return fail(out.path, "\"components\" must be a list");
             if (list.size() > limits_.maxComponentsPerObject)
-                return fail(out.path, "more than " + std::to_string(limits_.maxComponentsPerObject) +
+                return fail(out.path, "more than " +
+                                          std::to_string(limits_.maxComponentsPerObject) +
                                           " components on one object");
             for (const json& c : list)
                 if (!parseComponent(c, out)) return false;
@@ -246,8 +248,8 @@ private:
         expandedBytes_ += templateCache_.at(path).textBytes;
         if (expandedBytes_ > limits_.maxExpandedBytes)
             return fail(where, "template instances expand to more than " +
-                                   std::to_string(limits_.maxExpandedBytes >> 20) +
-                                   " MB (last '" + path + "')");
+                                   std::to_string(limits_.maxExpandedBytes >> 20) + " MB (last '" +
+                                   path + "')");
         return true;
     }
 
@@ -258,7 +260,8 @@ private:
                 if (!it->is_array()) return fail(where, "\"components\" must be a list");
                 json& list = base["components"];
                 if (list.is_null()) list = json::array();
-                if (!list.is_array()) return fail(where, "the template's \"components\" must be a list");
+                if (!list.is_array())
+                    return fail(where, "the template's \"components\" must be a list");
                 // The template's components by type, in order: each override takes the first
                 // one of its type not taken yet (linear in components, however many).
                 std::map<std::string, std::vector<size_t>> byType;
@@ -291,13 +294,15 @@ private:
                 if (!it->is_array()) return fail(where, "\"children\" must be a list");
                 json& list = base["children"];
                 if (list.is_null()) list = json::array();
-                if (!list.is_array()) return fail(where, "the template's \"children\" must be a list");
+                if (!list.is_array())
+                    return fail(where, "the template's \"children\" must be a list");
                 for (const json& oc : *it) {
                     if (!oc.is_object()) return fail(where, "a child must be an object");
                     bool matched = false;
                     if (oc.contains("name") && !oc.contains("template"))
                         for (json& existing : list)
-                            if (existing.is_object() && existing.value("name", json()) == oc["name"]) {
+                            if (existing.is_object() &&
+                                existing.value("name", json()) == oc["name"]) {
                                 if (!merge(existing, oc, where)) return false;
                                 matched = true;
                                 break;

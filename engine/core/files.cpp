@@ -79,8 +79,7 @@ int sweepTemporaries(const std::string& dir, const std::string& base, bool inclu
         long pid = std::strtol(digits, &end, 10);
         if (pid <= 0 || end == digits || *end != '-') continue;
         const bool own = pid == ::getpid();
-        if (own ? includeOwnPid
-                : ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) {
+        if (own ? includeOwnPid : ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) {
             if (::unlink(join(dir, name).c_str()) == 0) ++removed;
         }
     }
@@ -104,18 +103,30 @@ std::string randomHex() {
 
 const char* kindName(FileKind kind) {
     switch (kind) {
-        case FileKind::Save: return "save file";
-        case FileKind::Store: return "store";
-        case FileKind::Settings: return "settings file";
-        case FileKind::Recording: return "input recording";
-        case FileKind::Scene: return "scene file";
-        case FileKind::Template: return "content file";
-        case FileKind::Animation: return "animation file";
-        case FileKind::Sound: return "sound file";
-        case FileKind::Font: return "font file";
-        case FileKind::Image: return "image file";
-        case FileKind::Mesh: return "mesh file";
-        case FileKind::NavCache: return "navmesh cache";
+        case FileKind::Save:
+            return "save file";
+        case FileKind::Store:
+            return "store";
+        case FileKind::Settings:
+            return "settings file";
+        case FileKind::Recording:
+            return "input recording";
+        case FileKind::Scene:
+            return "scene file";
+        case FileKind::Template:
+            return "content file";
+        case FileKind::Animation:
+            return "animation file";
+        case FileKind::Sound:
+            return "sound file";
+        case FileKind::Font:
+            return "font file";
+        case FileKind::Image:
+            return "image file";
+        case FileKind::Mesh:
+            return "mesh file";
+        case FileKind::NavCache:
+            return "navmesh cache";
     }
     return "file";
 }
@@ -139,18 +150,30 @@ void setWriteStageHookForTests(WriteStageHook hook) {
 size_t maxBytes(FileKind kind) {
     constexpr size_t MB = 1u << 20;
     switch (kind) {
-        case FileKind::Save: return 1 * MB;
-        case FileKind::Store: return 64 * MB;
-        case FileKind::Settings: return 1 * MB;
-        case FileKind::Recording: return 256 * MB;
-        case FileKind::Scene: return 64 * MB;
-        case FileKind::Template: return 16 * MB;
-        case FileKind::Animation: return 16 * MB;
-        case FileKind::Sound: return 256 * MB;
-        case FileKind::Font: return 32 * MB;
-        case FileKind::Image: return 64 * MB;
-        case FileKind::Mesh: return 256 * MB;
-        case FileKind::NavCache: return 256 * MB;
+        case FileKind::Save:
+            return 1 * MB;
+        case FileKind::Store:
+            return 64 * MB;
+        case FileKind::Settings:
+            return 1 * MB;
+        case FileKind::Recording:
+            return 256 * MB;
+        case FileKind::Scene:
+            return 64 * MB;
+        case FileKind::Template:
+            return 16 * MB;
+        case FileKind::Animation:
+            return 16 * MB;
+        case FileKind::Sound:
+            return 256 * MB;
+        case FileKind::Font:
+            return 32 * MB;
+        case FileKind::Image:
+            return 64 * MB;
+        case FileKind::Mesh:
+            return 256 * MB;
+        case FileKind::NavCache:
+            return 256 * MB;
     }
     return 1 * MB;
 }
@@ -201,8 +224,9 @@ bool isReadableRegularFile(const std::string& path, FileKind kind, std::string* 
         return false;
     }
     if (static_cast<uint64_t>(st.st_size) > maxBytes(kind)) {
-        if (error) *error = std::string("larger than any ") + kindName(kind) + " (over " +
-                            sizeText(maxBytes(kind)) + ")";
+        if (error)
+            *error = std::string("larger than any ") + kindName(kind) + " (over " +
+                     sizeText(maxBytes(kind)) + ")";
         return false;
     }
     return true;
@@ -237,9 +261,9 @@ std::string resolveContentPath(const std::string& root, const std::string& conte
     const std::string joined = join(resolvedRoot, contentPath);
     if (!::realpath(joined.c_str(), resolved)) {
         int err = errno;
-        return refuse(err == ENOENT || err == ENOTDIR ? "not found in the content folder"
-                                                      : std::string("cannot be resolved (") +
-                                                            std::strerror(err) + ")");
+        return refuse(err == ENOENT || err == ENOTDIR
+                          ? "not found in the content folder"
+                          : std::string("cannot be resolved (") + std::strerror(err) + ")");
     }
     // A link may point anywhere; only what ends inside the folder is content.
     const std::string base = resolvedRoot;

@@ -56,7 +56,8 @@ class BoundedDomBuilder {
         std::string what = e.what();
         // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." becomes
         // "line 1, column 2: ..."; other faults (a number out of range) get the position added.
-        if (size_t tag = what.find("] "); what.rfind("[json.exception.", 0) == 0 && tag != what.npos)
+        if (size_t tag = what.find("] ");
+            what.rfind("[json.exception.", 0) == 0 && tag != what.npos)
             what = what.substr(tag + 2);
         const std::string marker = "parse error at ";
         if (what.rfind(marker, 0) == 0) {
@@ -66,8 +67,8 @@ class BoundedDomBuilder {
             size_t line = 1, column = 1;
             for (size_t i = 0; i < end; ++i, ++column)
                 if (text_[i] == '\n') ++line, column = 0;
-            what = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                   what;
+            what =
+                "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
         }
         error = cut(std::move(what), kMaxErrorText);
         return false;
@@ -140,8 +141,8 @@ class BoundedDomBuilder {
 };
 
 template <class Json>
-std::optional<Json> parseBounded(std::string_view text, const std::string& file,
-                                 std::string& error, int maxDepth) {
+std::optional<Json> parseBounded(std::string_view text, const std::string& file, std::string& error,
+                                 int maxDepth) {
     Json root;
     BoundedDomBuilder<Json> builder(root, text, maxDepth);
     bool ok = false;
@@ -175,16 +176,22 @@ std::optional<nlohmann::ordered_json> parseOrderedJsonBounded(std::string_view t
 template <class Json>
 std::string describeJson(const Json& v) {
     switch (v.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::boolean: return v.template get<bool>() ? "true" : "false";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return v.template get<bool>() ? "true" : "false";
         case nlohmann::json::value_t::string:
             return "a string \"" + cut(v.template get_ref<const std::string&>(), kMaxQuoted) + "\"";
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float: return "the number " + v.dump();
-        case nlohmann::json::value_t::array: return "an array";
-        case nlohmann::json::value_t::object: return "an object";
-        default: return "a value of another kind";
+        case nlohmann::json::value_t::number_float:
+            return "the number " + v.dump();
+        case nlohmann::json::value_t::array:
+            return "an array";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        default:
+            return "a value of another kind";
     }
 }
 

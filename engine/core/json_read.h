@@ -16,8 +16,7 @@ inline constexpr int kMaxJsonDepth = 256;
 /// empty) on a syntax error, a number out of
 /// range (1e400) or nesting deeper than `maxDepth` arrays and objects.
 std::optional<nlohmann::json> parseJsonBounded(std::string_view text, const std::string& file,
-                                               std::string& error,
-                                               int maxDepth = kMaxJsonDepth);
+                                               std::string& error, int maxDepth = kMaxJsonDepth);
 /// The same, keeping members in file order.
 std::optional<nlohmann::ordered_json> parseOrderedJsonBounded(std::string_view text,
                                                               const std::string& file,

@@ -227,7 +227,9 @@ bool checkHeader(const json& j, const char* format, const std::string& file, std
     const json* v = member("version");
     if (!v || !v->is_number_integer() || *v != kVersion) {
         error = file + ": unsupported version " +
-                (!v ? "(none)" : v->is_number() ? v->dump() : describeJson(*v)) +
+                (!v               ? "(none)"
+                 : v->is_number() ? v->dump()
+                                  : describeJson(*v)) +
                 " (this build reads version " + std::to_string(kVersion) + ")";
         return false;
     }

@@ -10,11 +10,11 @@
 #include <filesystem>
 
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_colliders.h"
 #include "engine/nav/nav_source.h"
-#include "engine/core/files.h"
 
 namespace grit {
 

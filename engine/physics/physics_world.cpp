@@ -4,8 +4,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
-#include <unordered_map>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -130,14 +130,14 @@ Body* liveBodyAbove(SceneObject* o) {
 /// liveBodyAbove for many colliders at once: an object with thousands of colliders is searched
 /// once, not once per collider.
 class BodyAboveCache {
-public:
+  public:
     Body* of(SceneObject* o) {
         auto [it, fresh] = known_.try_emplace(o, nullptr);
         if (fresh) it->second = liveBodyAbove(o);
         return it->second;
     }
 
-private:
+  private:
     std::unordered_map<const SceneObject*, Body*> known_;
 };
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/core/log.h"
 #include "engine/core/files.h"
+#include "engine/core/log.h"
 
 namespace grit {
 

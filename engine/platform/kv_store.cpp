@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/core/log.h"
 #include "engine/core/files.h"
+#include "engine/core/log.h"
 
 namespace grit {
 
@@ -410,17 +410,17 @@ KeyValueStore::KeyValueStore(const std::string& path, StoreOptions options)
     }
     if (outcome == OpenOutcome::Failed) {
         // What the file holds still counts for this run (it may only be read-only).
-        const bool read = !cache_.empty() ||
-                          (files::exists(path) &&
-                           Db::readOnly(path, options_.writeBusyTimeoutMs, true, cache_));
+        const bool read =
+            !cache_.empty() ||
+            (files::exists(path) && Db::readOnly(path, options_.writeBusyTimeoutMs, true, cache_));
         log::error("Cannot open the store " + path + " for writing (" + error + "); " +
                    (read ? "its values are read, and changes" : "values") +
                    " are kept in memory for this run");
         return;
     }
 
-    const std::string what = outcome == OpenOutcome::Corrupt ? "is corrupt"
-                                                             : "is not a store of this game";
+    const std::string what =
+        outcome == OpenOutcome::Corrupt ? "is corrupt" : "is not a store of this game";
     std::string aside;
     if (!moveAside(path, aside)) {
         log::error("The store " + path + " " + what + " (" + error +
@@ -431,8 +431,8 @@ KeyValueStore::KeyValueStore(const std::string& path, StoreOptions options)
     std::string freshError;
     if (open(freshError) != OpenOutcome::Ok) {
         cache_.clear();
-        log::error("The store " + path + " " + what + " (" + error + "); it was moved to " +
-                   aside + " but a fresh store cannot be created (" + freshError +
+        log::error("The store " + path + " " + what + " (" + error + "); it was moved to " + aside +
+                   " but a fresh store cannot be created (" + freshError +
                    "); values are kept in memory for this run");
         return;
     }

@@ -21,43 +21,43 @@ struct StoreOptions {
 
 class KeyValueStore {
 public:
-    /// Opens (or creates) the database file and loads every entry. A corrupt file, a database
-    /// of another program or something that is not a regular file is logged, moved aside to
-    /// "<path>.corrupt" (never deleted) and replaced by a fresh database. A file that cannot be
-    /// written is logged once and left alone; the store then keeps values in memory for the run
-    /// and `persistent()` reads false. A file locked by another program is waited on, then
-    /// opened again at each later write until it can be, and the run's changes are saved then.
-    explicit KeyValueStore(const std::string& path, StoreOptions options = {});
-    /// An in-memory store (tests, read-only data directories).
-    KeyValueStore();
-    /// Tries once more to write changes that could not be written yet.
-    ~KeyValueStore();
-    KeyValueStore(const KeyValueStore&) = delete;
-    KeyValueStore& operator=(const KeyValueStore&) = delete;
+  /// Opens (or creates) the database file and loads every entry. A corrupt file, a database
+  /// of another program or something that is not a regular file is logged, moved aside to
+  /// "<path>.corrupt" (never deleted) and replaced by a fresh database. A file that cannot be
+  /// written is logged once and left alone; the store then keeps values in memory for the run
+  /// and `persistent()` reads false. A file locked by another program is waited on, then
+  /// opened again at each later write until it can be, and the run's changes are saved then.
+  explicit KeyValueStore(const std::string& path, StoreOptions options = {});
+  /// An in-memory store (tests, read-only data directories).
+  KeyValueStore();
+  /// Tries once more to write changes that could not be written yet.
+  ~KeyValueStore();
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-    bool hasKey(std::string_view key) const;
-    /// The integer under `key`; `fallback` when absent or holding a string.
-    int32_t getInt(std::string_view key, int32_t fallback = 0) const;
-    std::string getString(std::string_view key, std::string_view fallback = {}) const;
-    void setInt(std::string_view key, int32_t value);
-    void setString(std::string_view key, std::string_view value);
-    void deleteKey(std::string_view key);
-    void deleteAll();
-    /// True while values reach the database file: the last write did.
-    bool persistent() const;
+  bool hasKey(std::string_view key) const;
+  /// The integer under `key`; `fallback` when absent or holding a string.
+  int32_t getInt(std::string_view key, int32_t fallback = 0) const;
+  std::string getString(std::string_view key, std::string_view fallback = {}) const;
+  void setInt(std::string_view key, int32_t value);
+  void setString(std::string_view key, std::string_view value);
+  void deleteKey(std::string_view key);
+  void deleteAll();
+  /// True while values reach the database file: the last write did.
+  bool persistent() const;
 
-    /// Groups the writes made while it lives into one transaction: all of them reach the file
-    /// or none does (a crash in between leaves the file as before). Batches nest.
-    class Batch {
+  /// Groups the writes made while it lives into one transaction: all of them reach the file
+  /// or none does (a crash in between leaves the file as before). Batches nest.
+  class Batch {
     public:
-        explicit Batch(KeyValueStore& store);
-        ~Batch();
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
+      explicit Batch(KeyValueStore& store);
+      ~Batch();
+      Batch(const Batch&) = delete;
+      Batch& operator=(const Batch&) = delete;
 
     private:
-        KeyValueStore& store_;
-    };
+      KeyValueStore& store_;
+  };
 
 private:
     struct Db;

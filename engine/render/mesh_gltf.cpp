@@ -119,8 +119,7 @@ bool loadGltf(const std::string& path, MeshData& out, std::string& error) {
     tinygltf::Model model;
     tinygltf::TinyGLTF loader;
     std::string folder = files::parentDirectory(path);
-    loader.SetFsCallbacks(
-        {gltfFileExists, gltfExpandPath, gltfReadFile, gltfRefuseWrite, &folder});
+    loader.SetFsCallbacks({gltfFileExists, gltfExpandPath, gltfReadFile, gltfRefuseWrite, &folder});
     std::string err, warn;
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
     const auto size = static_cast<unsigned int>(bytes->size());

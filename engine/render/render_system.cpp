@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/display.h"
-#include "engine/core/files.h"
 #include "engine/platform/window.h"
 
 #pragma GCC diagnostic push

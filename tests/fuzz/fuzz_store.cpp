@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/platform/clock.h"
-#include "engine/core/files.h"
 #include "engine/platform/kv_store.h"
 
 namespace {

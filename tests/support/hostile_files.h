@@ -47,7 +47,7 @@ inline const std::vector<SpecialFile>& specialFiles() {
 ///   content/fifo<ext>             a FIFO
 ///   outside/secret<ext>               the sample, outside the folder
 class HostileContent {
-public:
+  public:
     HostileContent(const std::string& sample, const std::string& ext) : ext_(ext) {
         namespace fs = std::filesystem;
         fs::create_directories(root() + "/sub");
@@ -63,7 +63,9 @@ public:
 
     std::string root() const { return dir_.file("content"); }
     /// Content paths that must load.
-    std::vector<std::string> good() const { return {"inside" + ext_, "sub/inside" + ext_, "link_in" + ext_}; }
+    std::vector<std::string> good() const {
+        return {"inside" + ext_, "sub/inside" + ext_, "link_in" + ext_};
+    }
     /// Content paths that must be refused, each with what it tries.
     std::vector<std::pair<std::string, std::string>> hostile() const {
         return {{"../outside/secret" + ext_, "a parent folder"},
@@ -74,7 +76,7 @@ public:
                 {"fifo" + ext_, "a FIFO"}};
     }
 
-private:
+  private:
     TempDir dir_;
     std::string ext_;
 };

@@ -68,7 +68,8 @@ bool readDailyRewards(const Json& j, Tova_DailyRewardsSaveableData& out, std::st
         out.rewards = std::move(rewards);
     }
     if (auto it = j.find("lastRewardClaimTime");
-        it != j.end() && !readString(*it, path + "/lastRewardClaimTime", out.lastRewardClaimTime, why))
+        it != j.end() &&
+        !readString(*it, path + "/lastRewardClaimTime", out.lastRewardClaimTime, why))
         return false;
     return true;
 }

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/platform/data_dir.h"
-#include "engine/core/files.h"
 #include "engine/platform/sha256.h"
 
 namespace game {
@@ -90,7 +90,8 @@ void Tova_SaveLoad::LoadProgress(grit::Engine& engine) {
     // Anything that is not a record of ours (a FIFO, a link to a device, a huge or deeply nested
     // file, text of the wrong shape) is handled exactly like a record that fails its digest.
     std::string why;
-    std::optional<std::string> text = grit::files::readFile(path, grit::files::FileKind::Save, &why);
+    std::optional<std::string> text =
+        grit::files::readFile(path, grit::files::FileKind::Save, &why);
     bool intact = text && current().readJson(*text, &why);
     if (intact && HashGenerator(SaveObjectJSON()) != current().hashOfSaveData) {
         intact = false;

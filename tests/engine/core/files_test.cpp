@@ -46,7 +46,8 @@ TEST(Files, FailuresAreReportedWithTheirReason) {
     EXPECT_NE(error.find("absent.json"), std::string::npos) << error;
 
     error.clear();
-    EXPECT_FALSE(files::readFile(dir.path(), files::FileKind::Save, &error)) << "a directory is not a text file";
+    EXPECT_FALSE(files::readFile(dir.path(), files::FileKind::Save, &error))
+        << "a directory is not a text file";
     EXPECT_FALSE(error.empty());
 
     error.clear();
@@ -67,7 +68,8 @@ TEST(Files, TheBoundedReaderTakesOnlyRegularFilesWithinTheCap) {
     }
     cases.push_back({dir.path(), "not a regular file"});
     const std::string big = dir.file("big.json");
-    ASSERT_TRUE(files::writeTextAtomic(big, std::string(files::maxBytes(files::FileKind::Save) + 1, '[')));
+    ASSERT_TRUE(
+        files::writeTextAtomic(big, std::string(files::maxBytes(files::FileKind::Save) + 1, '[')));
     cases.push_back({big, "larger than any save file (over 1 MB)"});
     for (const auto& [path, reason] : cases) {
         std::string error;
@@ -75,7 +77,8 @@ TEST(Files, TheBoundedReaderTakesOnlyRegularFilesWithinTheCap) {
         EXPECT_EQ(error, path + ": " + reason);
     }
     const std::string exact = dir.file("exact.json");
-    ASSERT_TRUE(files::writeTextAtomic(exact, std::string(files::maxBytes(files::FileKind::Save), ' ')));
+    ASSERT_TRUE(
+        files::writeTextAtomic(exact, std::string(files::maxBytes(files::FileKind::Save), ' ')));
     EXPECT_TRUE(files::readFile(exact, files::FileKind::Save)) << "the cap itself is allowed";
 }
 
@@ -247,8 +250,7 @@ TEST(FilesAtomicWrite, LeftoverTemporariesNeverBlockAWriteAndGoAtStartUp) {
     const std::string own = "SavedGame.json.tmp-" + std::to_string(getpid()) + "-";
     for (int n = 0; n < 128; ++n)  // a crash of an earlier run with this id, any counter
         std::ofstream(dir.file(own + std::to_string(n))) << "left";
-    const std::string dead =
-        "progress.db.tmp-" + std::to_string(deadPid()) + "-00000000deadbeef";
+    const std::string dead = "progress.db.tmp-" + std::to_string(deadPid()) + "-00000000deadbeef";
     const std::string live = "navmesh.tmp-" + std::to_string(getppid()) + "-0123456789abcdef";
     for (const std::string& name : {dead, live})
         std::ofstream(dir.file(name)) << "left";

@@ -21,9 +21,11 @@ TEST(JsonRead, HostileTextIsAShortErrorNamingThePlace) {
     const std::string longNumber = "1e" + std::string(100000, '9');
     const Case cases[] = {
         {"deep array", nested('[', ']', 200000), "f.json: nested deeper than 256 levels at /0/0/0"},
-        {"deep member", "{\"a\": " + nested('[', ']', 100000) + "}", "nested deeper than 256 levels at /a/0"},
+        {"deep member", "{\"a\": " + nested('[', ']', 100000) + "}",
+         "nested deeper than 256 levels at /a/0"},
         {"deep open brackets", std::string(1 << 20, '['), "nested deeper than 256 levels"},
-        {"number out of range", "{\"deadZone\": 1e400}", "f.json: line 1, column 19: number overflow"},
+        {"number out of range", "{\"deadZone\": 1e400}",
+         "f.json: line 1, column 19: number overflow"},
         {"long number", "[" + longNumber + "]", "number overflow parsing '1e999"},
         {"syntax", "{\n  \"a\": [1,]\n}", "f.json: line 2, column 11: syntax error"},
         {"empty", "", "f.json: line 1, column 1: syntax error"},
@@ -36,7 +38,8 @@ TEST(JsonRead, HostileTextIsAShortErrorNamingThePlace) {
         EXPECT_LT(error.size(), 400u) << c.what;
     }
     std::string error;
-    auto ok = parseOrderedJsonBounded(nested('[', ']', 256, "{\"b\": 1, \"a\": 2}").substr(1), "f", error);
+    auto ok = parseOrderedJsonBounded(nested('[', ']', 256, "{\"b\": 1, \"a\": 2}").substr(1), "f",
+                                      error);
     EXPECT_FALSE(ok) << "257 levels";
     auto fine = parseOrderedJsonBounded("{\"b\": [1, {\"c\": null}], \"a\": 2}", "f", error);
     ASSERT_TRUE(fine) << error;

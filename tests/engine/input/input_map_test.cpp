@@ -213,11 +213,13 @@ TEST(InputMapTest, HostileRebindingFilesKeepTheShippedBindings) {
          "{\"format\": \"gritline-input-bindings\", \"version\": " + std::string(200000, '[') +
              std::string(200000, ']') + "}",
          "nested deeper than 8 levels at /version/0/0/0/0/0/0/0;"},
-        {"deep pad", head + "\"axes\": {\"Horizontal\": {\"pad\": " + std::string(200000, '[') +
-                         std::string(200000, ']') + "}}}",
+        {"deep pad",
+         head + "\"axes\": {\"Horizontal\": {\"pad\": " + std::string(200000, '[') +
+             std::string(200000, ']') + "}}}",
          "nested deeper than 8 levels at /axes/Horizontal/pad/0/0/0/0/0;"},
-        {"version as text", "{\"format\": \"gritline-input-bindings\", \"version\": \"" +
-                                std::string(1 << 19, 'x') + "\"}",
+        {"version as text",
+         "{\"format\": \"gritline-input-bindings\", \"version\": \"" + std::string(1 << 19, 'x') +
+             "\"}",
          "unsupported version a string \"xxxxxxxx"},
         {"many bad entries", manyBad, "49990 more bad entries"},
     };
@@ -235,8 +237,10 @@ TEST(InputMapTest, HostileRebindingFilesKeepTheShippedBindings) {
         expectShipped(m, c.what);
         EXPECT_LE(log.texts(LogLevel::Error).size(), 11u) << c.what;
         EXPECT_TRUE(log.contains(LogLevel::Error, path)) << c.what;
-        EXPECT_TRUE(log.contains(LogLevel::Error, c.expected)) << c.what << ": " << log.texts().back();
-        for (const std::string& line : log.texts()) EXPECT_LT(line.size(), 400u) << c.what;
+        EXPECT_TRUE(log.contains(LogLevel::Error, c.expected))
+            << c.what << ": " << log.texts().back();
+        for (const std::string& line : log.texts())
+            EXPECT_LT(line.size(), 400u) << c.what;
     }
     for (const grit::test::SpecialFile& special : grit::test::specialFiles()) {
         fs::remove(path);

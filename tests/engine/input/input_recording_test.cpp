@@ -158,6 +158,9 @@ TEST(InputRecordingTest, ForeignNewerTruncatedAndCorruptFilesAreClearErrors) {
         {"gritline-input-recording 1\nframe 0x1p-6 1\ne warp 0 0 0 0 0 0 0 -\nend 1\n",
          "rec:3: unknown event type \"warp\""},
         {"gritline-input-recording 1\nframe nan 0\nend 1\n", "rec:2: bad frame line"},
+        // A double beyond the float range would replay as an infinite position.
+        {"gritline-input-recording 1\nframe 0x1p-6 1\ne mousemove 0 0 0x1p+200 0 0 0 0 -\nend 1\n",
+         "rec:3: bad number"},
         {"gritline-input-recording 1\nframe 0x1p-6 0\nend 3\n", "rec:3: end line counts 3"},
         {"gritline-input-recording 1\nend 0\nframe 0x1p-6 0\n", "rec:3: text after the end line"},
     };

@@ -189,8 +189,8 @@ TEST_F(NavCache, DamagedFilesAreRejectedAndRebuilt) {
          "detail mesh range"},
         // Consistent sizes and checksum: Detour would build its free list of links from slot -1.
         {"no link slots", [](auto& f) { setLinkCount(f, 0); }, "link count 0 below the"},
-        {"too few link slots",
-         [](auto& f) { setLinkCount(f, tileHeader(f).maxLinkCount / 2); }, "below the"},
+        {"too few link slots", [](auto& f) { setLinkCount(f, tileHeader(f).maxLinkCount / 2); },
+         "below the"},
     };
     NavBakeInput input = test::yardInput();
     std::string file;

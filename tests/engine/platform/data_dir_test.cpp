@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/core/log.h"
 #include "engine/core/files.h"
+#include "engine/core/log.h"
 #include "tests/support/temp_dir.h"
 
 using namespace grit;
@@ -91,8 +91,9 @@ TEST(DataDirectory, LeftoverTemporariesGoAtStartUp) {
     test::TempDir tmp;
     const std::string pid = std::to_string(getpid());
     std::filesystem::create_directories(tmp.file("navmesh"));
-    for (const std::string& name : {"SavedGame.json.tmp-" + pid + "-0", "progress.db.tmp-" + pid + "-7",
-                                   "navmesh/00ab.navmesh.tmp-" + pid + "-0123456789abcdef"})
+    for (const std::string& name :
+         {"SavedGame.json.tmp-" + pid + "-0", "progress.db.tmp-" + pid + "-7",
+          "navmesh/00ab.navmesh.tmp-" + pid + "-0123456789abcdef"})
         ASSERT_TRUE(files::writeTextAtomic(tmp.file(name), "left"));
     ASSERT_TRUE(files::writeTextAtomic(tmp.file("SavedGame.json"), "kept"));
     DataDirectory d = resolveDataDirectory(tmp.path());

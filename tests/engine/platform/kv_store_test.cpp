@@ -9,8 +9,8 @@
 #include <limits>
 #include <random>
 
-#include "engine/core/log.h"
 #include "engine/core/files.h"
+#include "engine/core/log.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -390,13 +390,13 @@ TEST(KeyValueStore, StoresCarryTheirOwnMarkAndOlderStoresAreKept) {
 TEST(KeyValueStore, ALockHeldThroughTheOpeningIsWaitedOutAndNothingIsLost) {
     struct Case {
         const char* what;
-        const char* lock;       // run by the holder after its own commit
-        bool readable;          // whether the values can be read under the lock
+        const char* lock;  // run by the holder after its own commit
+        bool readable;     // whether the values can be read under the lock
     };
     const Case cases[] = {
         {"a writer", "BEGIN IMMEDIATE", true},
-        {"an exclusive holder", "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT 1 FROM kv",
-         false},
+        {"an exclusive holder",
+         "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT 1 FROM kv", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

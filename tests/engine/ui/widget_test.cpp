@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "engine/render/image.h"
-#include "engine/ui/utf8.h"
 #include "engine/ui/font_cache.h"
 #include "engine/ui/texture_store.h"
+#include "engine/ui/utf8.h"
 #include "tests/engine/ui/ui_fixture.h"
 #include "tests/support/hostile_files.h"
 

@@ -57,8 +57,11 @@ TEST_P(LockedStoreAtStart, TheWinReachesTheFile) {
     const std::string path = (dataDir / "progress.db").string();
     {
         grit::KeyValueStore seed(path);
-        for (auto [key, value] : {std::pair{"Start", 1}, {"Coins", 800}, {"Energy", 40},
-                                  {"Daimonds", 100}, {"Levels", 1}})
+        for (auto [key, value] : {std::pair{"Start", 1},
+                                  {"Coins", 800},
+                                  {"Energy", 40},
+                                  {"Daimonds", 100},
+                                  {"Levels", 1}})
             seed.setInt(key, value);
     }
     // The holder's last commit stays in the log file while it holds the store.
@@ -100,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
     Locks, LockedStoreAtStart,
     ::testing::Values(
         // The values, the log's last commit included, are read under a writer's lock.
-        LockedStart{"Writer", "BEGIN IMMEDIATE", true, "Mission won: level 3 stored, 1100 coins",
-                    3, 1100},
+        LockedStart{"Writer", "BEGIN IMMEDIATE", true, "Mission won: level 3 stored, 1100 coins", 3,
+                    1100},
         // Nothing can be read under an exclusive lock: the run starts at level 0, and what the
         // file holds wins over what the run wrote without knowing it.
         LockedStart{"Exclusive",

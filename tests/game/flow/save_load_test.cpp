@@ -171,8 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         BadFile{"LargerThanAnySave",
                 [](auto) {
-                    return std::string(grit::files::maxBytes(grit::files::FileKind::Save) + 1,
-                                       '[');
+                    return std::string(grit::files::maxBytes(grit::files::FileKind::Save) + 1, '[');
                 }},
         BadFile{"ClaimedIsText",
                 [](auto j) {
@@ -192,8 +191,7 @@ TEST_F(SaveLoadTest, SpecialFilesAtTheSavePathAreReplacedByAFreshSave) {
         startAtMenu();
         EXPECT_EQ(log.count("Save file modification detected, Resetting your progress !"), 1);
         EXPECT_TRUE(log.contains(grit::LogLevel::Info, "not a regular file"));
-        EXPECT_TRUE(std::filesystem::is_regular_file(
-            std::filesystem::symlink_status(savePath())));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(savePath())));
         log.clear();
         Tova_SaveLoad::LoadProgress(engine);
         EXPECT_FALSE(log.contains(grit::LogLevel::Warning, "modification"));
