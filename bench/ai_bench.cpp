@@ -17,6 +17,7 @@
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
+#include "engine/setup/engine_setup.h"
 #include "game/ai/behaviours/ai_state_behaviour.h"
 #include "game/ai/vigil_ai.h"
 #include "game/registry.h"
@@ -49,17 +50,12 @@ struct PatrolScene {
     std::string error;
 
     PatrolScene() {
-        grit::render::registerRenderTypes(engine.types());
+        const grit::EngineSystems systems = grit::setUpEngine(
+            engine, {.parts = grit::kContentPart | grit::kPhysicsPart | grit::kNavPart |
+                              grit::kAnimationPart | grit::kAudioPart});
         game::registerGameTypes(engine.types());
-        grit::ContentLibrary& content = grit::installContent(engine);
-        grit::PhysicsSettings settings;
-        if (!settings.loadFile(content.resolve("physics.json"), error)) return;
-        grit::installPhysics(engine, settings);
-        grit::registerNavTypes(engine.types());
-        auto& nav = engine.addSystem(std::make_unique<grit::NavWorld>());
-        grit::AnimationSystem::install(
-            engine, [&content](const std::string& path) { return content.readText(path); });
-        grit::installAudio(engine, true);
+        grit::ContentLibrary& content = *systems.content;
+        grit::NavWorld& nav = *systems.nav;
         engine.random().reseed(11);
 
         grit::SceneObject& group = engine.createObject("Level_05");

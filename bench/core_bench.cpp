@@ -99,7 +99,7 @@ long peakRssKb() {
 void BM_SceneLoad(benchmark::State& state) {
     Engine engine;
     engine.types().add<Linked>("Linked");
-    ContentLibrary& lib = installContent(engine, "/nonexistent");
+    ContentLibrary& lib = installContent(engine, {.root = "/nonexistent"});
     lib.addSceneText("Big", bigScene(5000));
     for (auto _ : state) {
         if (!engine.loadNow("Big")) state.SkipWithError("load failed");

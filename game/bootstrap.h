@@ -22,8 +22,9 @@ struct GameSetup {
     double winAfterSeconds = 0;
 };
 
-/// Registers every engine and game component type, installs the content library (the scene
-/// provider) and provides the key-value store, data directory, wall clock and reachability.
+/// Provides the data directory, key-value store, wall clock and reachability, sets up the
+/// engine's headless systems (content library, input, physics, navigation, animation, audio,
+/// UI) and adds the game's types and systems.
 void installGame(grit::Engine& engine, const GameSetup& setup);
 
 /// After the first scene has loaded: applies the command-line level (as if chosen in the menu,

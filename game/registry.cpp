@@ -12,6 +12,7 @@
 #include "game/level/register_level.h"
 #include "game/player/register_player.h"
 #include "game/player/register_weapons.h"
+#include "game/vehicles/register_vehicles.h"
 
 namespace game {
 
@@ -26,6 +27,7 @@ void registerGameTypes(grit::TypeRegistry& types) {
     registerDamageTypes(types);
     registerLevelTypes(types);
     registerHudTypes(types);
+    registerVehicleTypes(types);
     // The melee agent package the damage receivers drive.
     grit::registerServiceTypes(types);
 }

@@ -1,3 +1,4 @@
+// Bounded whole-file reads, the content-path rule, atomic writes and path helpers.
 #include "engine/core/files.h"
 
 #include <dirent.h>

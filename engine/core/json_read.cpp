@@ -1,3 +1,4 @@
+// JSON from files the game does not control: depth-limited parsing and short error texts.
 #include "engine/core/json_read.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The collider components: their shapes and materials, and the point and bounds tests that
+// need no world.
 #include "engine/physics/collider.h"
 
 #include <algorithm>

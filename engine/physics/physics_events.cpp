@@ -1,4 +1,5 @@
-// The step and its callbacks: drag, freezes, pose write-back, contact pairs, enter/stay/exit.
+// Contacts and their callbacks: pairs found by the step (and by cast-moved bodies), enter, stay
+// and exit delivered in object-id order, and contacts injected by tests.
 #include <algorithm>
 #include <cmath>
 
@@ -121,72 +122,6 @@ void deliverTriggerExitBoth(Collider& a, Collider& b) {
 }
 
 }  // namespace physics_detail
-
-void PhysicsWorld::simulate(float dt) {
-    if (!(dt > 0) || !std::isfinite(dt)) return;
-    WorldImpl& w = *impl_;
-    syncTransforms();
-    applyWheels(dt);
-    for (BodyState* b : w.bodyList) {
-        Body& body = *b->body;
-        btRigidBody& rb = *b->rb;
-        if (body.isKinematic()) {
-            body.velocityBefore_ = vec(rb.getLinearVelocity());
-            continue;
-        }
-        if (!rb.isActive()) {
-            body.velocityBefore_ = {};
-            continue;
-        }
-        float lin = std::max(0.0f, 1.0f - dt * body.drag_);
-        float ang = std::max(0.0f, 1.0f - dt * body.angularDrag_);
-        btVector3 v = rb.getLinearVelocity() * lin;
-        btVector3 av = rb.getAngularVelocity() * ang;
-        const btMatrix3x3& basis = rb.getWorldTransform().getBasis();
-        const bool freeze[3] = {body.freezeRotX_, body.freezeRotY_, body.freezeRotZ_};
-        for (int i = 0; i < 3; ++i)
-            if (freeze[i]) {
-                btVector3 axis = basis.getColumn(i);
-                av -= axis * av.dot(axis);
-            }
-        rb.setLinearVelocity(v);
-        rb.setAngularVelocity(av);
-        body.velocityBefore_ = vec(v);
-    }
-    // Parents write back before children, so a child body dragged by its parent's move then
-    // writes its own pose (ragdoll chains). Depths are re-read: objects may have been re-parented.
-    for (BodyState* b : w.bodyList) {
-        b->depth = 0;
-        for (const SceneObject* p = b->body->object().parent(); p; p = p->parent())
-            ++b->depth;
-    }
-    auto parentsFirst = [](const BodyState* x, const BodyState* y) {
-        return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
-    };
-    if (!std::is_sorted(w.bodyList.begin(), w.bodyList.end(), parentsFirst))
-        std::sort(w.bodyList.begin(), w.bodyList.end(), parentsFirst);
-    w.world.stepSimulation(dt, 0, dt);
-    for (BodyState* b : w.bodyList) {
-        Body& body = *b->body;
-        if (body.isKinematic()) continue;
-        btRigidBody& rb = *b->rb;
-        if (body.freezeRotX_ || body.freezeRotY_ || body.freezeRotZ_) {
-            btVector3 av = rb.getAngularVelocity();
-            const btMatrix3x3& basis = rb.getWorldTransform().getBasis();
-            const bool freeze[3] = {body.freezeRotX_, body.freezeRotY_, body.freezeRotZ_};
-            for (int i = 0; i < 3; ++i)
-                if (freeze[i]) {
-                    btVector3 axis = basis.getColumn(i);
-                    av -= axis * av.dot(axis);
-                }
-            rb.setAngularVelocity(av);
-        }
-        writeBack(*b, false);
-    }
-    moveCastBodies(dt);
-    collectContacts();
-    deliverEvents();
-}
 
 void PhysicsWorld::collectContacts() {
     WorldImpl& w = *impl_;
@@ -425,45 +360,6 @@ void PhysicsWorld::injectCollision(Collider& a, Collider& b, Vec3 point, Vec3 no
         deliverCollisionSide(!stay, b, a, -relativeVelocityOfA, {}, {&forB, 1});
         if (ra && rb) deliverCollisionSide(!stay, a, b, relativeVelocityOfA, {}, {&forA, 1});
     }
-}
-
-// ------------------------------------------------------------------ installing
-
-void registerPhysicsTypes(TypeRegistry& types) {
-    if (types.find("Body")) return;
-    types.add<Body>("Body");
-    types.add<Collider>("Collider");
-    types.add<BoxCollider>("BoxCollider");
-    types.add<SphereCollider>("SphereCollider");
-    types.add<CapsuleCollider>("CapsuleCollider");
-    types.add<MeshCollider>("MeshCollider");
-    types.add<WheelCollider>("WheelCollider");
-}
-
-PhysicsWorld& installPhysics(Engine& engine, const PhysicsSettings& settings) {
-    if (PhysicsWorld* w = engine.system<PhysicsWorld>()) return *w;
-    registerPhysicsTypes(engine.types());
-    PhysicsWorld& world = engine.addSystem(std::make_unique<PhysicsWorld>(engine, settings));
-    // Components that went live before the world existed join it now.
-    for (const auto& o : engine.objects())
-        for (const auto& c : o->components()) {
-            if (!c->isLive()) continue;
-            if (auto* b = dynamic_cast<Body*>(c.get()))
-                world.bodyChanged(*b);
-            else if (auto* col = dynamic_cast<Collider*>(c.get()))
-                world.colliderChanged(*col);
-            else if (auto* wh = dynamic_cast<WheelCollider*>(c.get()))
-                world.wheelAdded(*wh);
-        }
-    return world;
-}
-
-PhysicsWorld& installPhysics(Engine& engine, const std::string& settingsFile) {
-    PhysicsSettings settings;
-    std::string error;
-    if (!settings.loadFile(settingsFile, error))
-        log::error("Physics settings not loaded, using defaults: " + error);
-    return installPhysics(engine, settings);
 }
 
 }  // namespace grit

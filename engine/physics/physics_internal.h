@@ -4,8 +4,10 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -163,6 +165,40 @@ struct WorldImpl {
     bool structureDirty = false;
     bool delivering = false;
 };
+
+inline btTransform toBt(Vec3 p, Quat q) {
+    return btTransform(bt(q), bt(p));
+}
+inline bool finitePose(const Pose& p) {
+    return p.position.isFinite() && p.rotation.isFinite() && p.scale.isFinite();
+}
+inline Vec3 absVec(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+inline int collideMask(const PhysicsSettings& s, int layer) {
+    return static_cast<int>(s.collisionMatrix[static_cast<size_t>(layer)]);
+}
+/// "BoxCollider on 'path'", for warnings.
+std::string describe(const Component& c);
+/// The body's own (nearest live) Body above or on an object.
+Body* liveBodyAbove(SceneObject* o);
+/// liveBodyAbove for many colliders at once: an object with thousands of colliders is searched
+/// once, not once per collider.
+class BodyAboveCache {
+  public:
+    Body* of(SceneObject* o) {
+        auto [it, fresh] = known_.try_emplace(o, nullptr);
+        if (fresh) it->second = liveBodyAbove(o);
+        return it->second;
+    }
+
+  private:
+    std::unordered_map<const SceneObject*, Body*> known_;
+};
+/// Takes a collider out of Bullet and out of its body (which is marked for a rebuild).
+void detachCollider(WorldImpl& w, ColliderState& s);
+/// Moves a standalone collider's Bullet object to its object's pose.
+void placeStandalone(ColliderState& s);
 
 /// Trigger exit to both sides (the lower object id first).
 void deliverTriggerExitBoth(Collider& a, Collider& b);

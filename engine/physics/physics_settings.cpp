@@ -1,3 +1,4 @@
+// Reading the layer names, collision matrix and gravity from content/physics.json.
 #include "engine/physics/physics_settings.h"
 
 #include <cmath>

@@ -15,10 +15,13 @@
 #include "engine/physics/physics_types.h"
 #include "engine/physics/wheel_collider.h"
 
+class btCollisionShape;
+
 namespace grit {
 
 class Engine;
 class TypeRegistry;
+struct Pose;
 namespace physics_detail {
 struct WorldImpl;
 struct BodyState;
@@ -88,7 +91,16 @@ class PhysicsWorld : public EngineSystem {
     physics_detail::WorldImpl& impl() { return *impl_; }
 
   private:
+    struct KeptMotion {
+        bool had = false;  // the body was built before: it keeps its motion
+        Vec3 velocity, angular;
+    };
+    // A body is rebuilt in steps: out of the world, its shape, its Bullet body, back in.
     void rebuildBody(physics_detail::BodyState& b);
+    KeptMotion takeBodyOut(physics_detail::BodyState& b);
+    btCollisionShape& buildBodyShape(physics_detail::BodyState& b, const Pose& pose);
+    void makeRigidBody(physics_detail::BodyState& b, btCollisionShape& shape, float mass);
+    void addBodyToWorld(physics_detail::BodyState& b, const KeptMotion& kept);
     void syncPoses();
     void checkMembersMoved(physics_detail::BodyState& b);
     void writeBack(physics_detail::BodyState& b, bool force);
@@ -109,8 +121,8 @@ class PhysicsWorld : public EngineSystem {
 void registerPhysicsTypes(TypeRegistry& types);
 /// Registers the types and adds a world to the engine (once; later calls return the same world).
 PhysicsWorld& installPhysics(Engine& engine, const PhysicsSettings& settings = {});
-/// The same with settings read from a file (content/physics.json); a bad file is logged as an
-/// error and the defaults are used.
-PhysicsWorld& installPhysics(Engine& engine, const std::string& settingsFile);
+/// Settings read from a file (content/physics.json); a bad file is logged as an error and the
+/// defaults are used.
+PhysicsSettings loadPhysicsSettings(const std::string& file);
 
 }  // namespace grit

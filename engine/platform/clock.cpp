@@ -1,3 +1,4 @@
+// The system wall clock and reachability sources.
 #include "engine/platform/clock.h"
 
 #include <arpa/inet.h>

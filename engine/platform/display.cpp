@@ -1,7 +1,9 @@
+// The display service: screen size and the render resolution.
 #include "engine/platform/display.h"
 
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "engine/platform/window.h"
 
 namespace grit {
@@ -33,6 +35,8 @@ int Display::renderHeight() const {
 }
 
 void Display::setCursorLocked(bool on) {
+    // Logged so a run's output tells when the mouse was the player's pointer.
+    if (on != cursorLocked_) log::info(on ? "Cursor captured for looking" : "Cursor free");
     cursorLocked_ = on;
     if (window_) window_->setRelativeMouse(on);
 }

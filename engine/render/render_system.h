@@ -1,22 +1,23 @@
 #pragma once
 // The renderer as an engine system: draws the live camera's view of the scene in `render`,
-// simulates particles in `animate`, draws the F3 overlay and takes screenshots in `endFrame`.
+// advances particles in `animate`, draws the F3 overlay and takes screenshots in `endFrame`.
 // Needs a current GL context for its whole life (headless runs do not install it).
 //
 // Per frame: one shadow pass and one main pass, each drawing instanced batches (mesh, texture,
 // lighting); all particles, billboards and lines share one draw. No heap allocation once the
 // scene is steady.
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/system.h"
-#include "engine/render/canvas2d.h"
 #include "engine/render/components.h"
+#include "engine/render/draw2d.h"
+#include "engine/render/draw_list2d.h"
 #include "engine/render/image.h"
 #include "engine/render/mat4.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_assets.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
 
@@ -27,7 +28,6 @@ struct RenderStats {
     int batches = 0;    ///< instanced mesh batches of the main pass
     int instances = 0;  ///< meshes drawn
     int particles = 0;
-    int uiDrawCalls = 0;  ///< 2D draws made through canvas() since the frame began
 };
 
 class RenderSystem : public EngineSystem {
@@ -39,7 +39,7 @@ class RenderSystem : public EngineSystem {
 
     bool ok() const { return ok_; }
     /// Where relative mesh and texture paths are found (content/).
-    void setContentRoot(std::string root) { contentRoot_ = std::move(root); }
+    void setContentRoot(std::string root) { assets_->setContentRoot(std::move(root)); }
     /// Size of the target in pixels; 0 follows the Display service (its render resolution: a
     /// smaller one is drawn offscreen and stretched to the window at the end of the frame), else
     /// the Window service, else 1280×720.
@@ -52,9 +52,6 @@ class RenderSystem : public EngineSystem {
     void animate(Engine& engine, float dt) override;
     void render(Engine& engine) override;
     void endFrame(Engine& engine) override;
-
-    /// The 2D canvas for UI drawing in renderUi (begin/end it yourself).
-    Canvas2D& canvas();
 
     /// Writes a PNG of this frame (after UI and overlay) at its end.
     void requestScreenshot(std::string path);
@@ -69,7 +66,7 @@ class RenderSystem : public EngineSystem {
     const RenderStats& stats() const { return stats_; }
     /// CPU geometry of a mesh by name (primitives and loaded files), for colliders; null when
     /// it cannot be loaded.
-    const MeshData* meshData(const std::string& name);
+    const MeshData* meshData(const std::string& name) { return assets_->meshData(name); }
 
     // Components register themselves while live.
     void add(Camera& c) { cameras_.push_back(&c); }
@@ -86,11 +83,7 @@ class RenderSystem : public EngineSystem {
     void remove(Billboard& c) { erase(billboards_, &c); }
 
   private:
-    struct MeshEntry {
-        std::string name;
-        MeshData data;
-        std::unique_ptr<GpuMesh> gpu;
-    };
+    static constexpr size_t kFloatsPerInstance = 20;
     struct Item {
         uint64_t key;
         uint32_t instance;
@@ -110,9 +103,6 @@ class RenderSystem : public EngineSystem {
                 return;
             }
     }
-    void resolve(MeshRenderer& r);
-    uint32_t meshIndex(const std::string& name);
-    uint32_t textureIndex(const std::string& name);
     void buildShadowMap(int size);
     void gatherMeshes();
     void drawShadows(const Mat4& lightViewProj);
@@ -123,12 +113,9 @@ class RenderSystem : public EngineSystem {
     void drawOverlay(Engine& engine);
     void adoptLiveComponents(Engine& engine);
     void ensureScaledTarget(int width, int height);
-    /// A mesh or texture name as a file path: the content-path rule when there is a folder.
-    std::string contentPath(const std::string& name, std::string& error) const;
 
     bool ok_ = false;
     bool adopted_ = false;
-    std::string contentRoot_;
     int fixedW_ = 0, fixedH_ = 0;
     int width_ = 1280, height_ = 720;
     Program lit_, shadow_, effects_;
@@ -143,17 +130,13 @@ class RenderSystem : public EngineSystem {
     int shadowSize_ = 1024;
     GLuint dynVao_ = 0, dynVbo_ = 0;
     size_t dynCapacity_ = 0;
-    GLuint whiteTexture_ = 0;
     // The reduced-resolution target, when the Display asks for one.
     GLuint scaledFbo_ = 0, scaledColor_ = 0, scaledDepth_ = 0;
     int scaledW_ = 0, scaledH_ = 0;
     bool scaledThisFrame_ = false;
     int screenW_ = 0, screenH_ = 0;
 
-    std::vector<MeshEntry> meshLib_;
-    std::vector<std::unique_ptr<Texture>> textures_;  // index 0: none (white)
-    std::vector<std::string> textureNames_;
-    std::map<std::string, std::string> failedAssets_;  // logged once each
+    std::unique_ptr<RenderAssets> assets_;
 
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
@@ -167,7 +150,8 @@ class RenderSystem : public EngineSystem {
     std::vector<float> sortedData_;    // the same in batch order
     std::vector<DynVertex> dyn_;
 
-    std::unique_ptr<Canvas2D> canvas_;
+    std::unique_ptr<Draw2D> overlayDraw_;
+    DrawList2D overlayList_;
     RenderStats stats_;
     bool overlay_ = false;
     double overlayFrameMs_ = 0;
@@ -178,5 +162,14 @@ class RenderSystem : public EngineSystem {
     bool screenshotTaken_ = false;
     Image screenshot_;
 };
+
+struct RenderConfig {
+    /// Where relative mesh and texture paths are found; empty: the working folder.
+    std::string contentRoot;
+};
+
+/// Registers the render components and adds the renderer (once; later calls return the same
+/// one). Needs a current GL context; check `ok()` before drawing with it.
+RenderSystem& installRender(Engine& engine, RenderConfig config = {});
 
 }  // namespace grit::render

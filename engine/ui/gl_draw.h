@@ -1,7 +1,7 @@
 #pragma once
-// Draws the UI's draw list with OpenGL: indexed triangles (radial fills are fans), one draw per
-// command, stencil increment/decrement for nested masks. Create it only with a current GL
-// context (the window's); headless runs never make one and the UI works without it.
+// Draws the UI's draw list with OpenGL through the 2D batcher, uploading the UI's textures as
+// they change. Create it only with a current GL context (the window's); headless runs never
+// make one and the UI works without it.
 #include <memory>
 #include <vector>
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input_system.h"
 #include "engine/platform/clock.h"
 #include "game/ads/ads_manager.h"
 #include "game/common/scene_names.h"
@@ -18,6 +19,31 @@ namespace game {
 void UIManager::onCreated() {
     Instance = this;
     ClockTick = true;
+}
+
+void UIManager::onFrame() {
+    const grit::input::Input* in = grit::input::inputOf(engine());
+    if (!in || !in->buttonDown(kPauseButton)) return;
+    // The win and fail panels end only by a scene change, and the way to the menu is taken.
+    if (widgets::isActive(WinPanelActive) || widgets::isActive(failPanel) ||
+        widgets::isActive(loadingPanel))
+        return;
+    if (widgets::isActive(PausePanel))
+        OnResumeBtnClick();
+    else
+        OnPuaseBtnClick();
+}
+
+bool UIManager::panelUp() const {
+    for (const grit::Ref<grit::SceneObject>* p :
+         {&PausePanel, &WinPanelActive, &failPanel, &loadingPanel, &popup, &complete, &failed})
+        if (const grit::SceneObject* o = p->get(); o && o->activeInHierarchy()) return true;
+    return false;
+}
+
+bool UIManager::anyPanelUp() {
+    const UIManager* ui = Instance.get();
+    return ui && ui->panelUp();
 }
 
 void UIManager::StartWinSequence() {

@@ -25,7 +25,12 @@ class UIManager : public grit::Component {
     /// True while no countdown step may start; the countdowns of a scene share it.
     bool ClockTick = false;
 
+    /// The named input button that pauses and resumes (Escape and P on desktop).
+    static constexpr const char* kPauseButton = "Pause";
+
     void onCreated() override;
+    /// The pause key opens the pause panel, or closes it when it is open.
+    void onFrame() override;
 
     /// Starts the win sequence (an enemy's death at the level's target count).
     void MissionComplete() { StartWinSequence(); }
@@ -34,6 +39,11 @@ class UIManager : public grit::Component {
     /// Starts the win sequence on the scene's manager; false (with a warning) when there is none.
     static bool StartWinOnInstance();
     bool winStarted() const { return winStarted_; }
+    /// One of the screen's panels is up (pause, win, fail, loading, a prompt or a banner): the
+    /// mouse is then the player's pointer, not the camera's.
+    bool panelUp() const;
+    /// The scene's manager has a panel up; false without a manager.
+    static bool anyPanelUp();
 
     void MissionFailed();
     void OnPuaseBtnClick();

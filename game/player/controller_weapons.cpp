@@ -255,6 +255,7 @@ void ThirdPersonController::punchStrike(const char* logLine, grit::HumanoidBone 
     grit::PhysicsWorld* world = physics();
     grit::RaycastHit hit;
     if (!world || !world->raycast(from - fwd * 0.5f, fwd, 0.95f, hit, WhatIsGround)) return;
+    grit::log::debug("The punch hit '" + hit.object->name() + "'");
     grit::Engine& e = engine();
     if (!PunchCollisionParticle.empty())
         if (grit::ContentLibrary* lib = e.service<grit::ContentLibrary>())

@@ -16,6 +16,7 @@
 namespace {
 
 std::string g_dir;
+grit::input::InputMap g_shipped;
 
 bool writeRaw(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -40,6 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     pattern += "/gritline-fuzz-rebinding-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
     g_dir = pattern;
+    g_shipped = grit::input::loadInputMap(std::string(GRITLINE_SOURCE_DIR) + "/content/input.json");
+    if (g_shipped.buttons.empty()) std::abort();
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(g_dir, ec);
@@ -59,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string file = g_dir + "/input_bindings.json";
     if (!writeRaw(file, data, size)) std::abort();
-    const InputMap shipped = InputMap::defaults();
+    const InputMap& shipped = g_shipped;
     InputMap map = shipped;
     applyRebinding(map, file);
     if (map.buttons.size() != shipped.buttons.size() || map.axes.size() != shipped.axes.size() ||

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
 
     // Read back through the engine's own loaders.
     grit::Engine engine;
-    grit::AnimationSystem::registerTypes(engine);
+    grit::registerAnimationTypes(engine.types());
     grit::render::registerRenderTypes(engine.types());
     for (const auto& [path, text] : templates) {
         std::string error;

@@ -48,7 +48,7 @@ struct SceneFileTest : ::testing::Test {
     SceneFileTest() {
         engine.types().add<Mover>("Mover");
         engine.types().add<Follower>("Follower");
-        lib = &installContent(engine, "/nonexistent-content");
+        lib = &installContent(engine, {.root = "/nonexistent-content"});
         gOrder.clear();
     }
     Engine engine;
@@ -356,7 +356,7 @@ TEST(SceneFileContent, TemplatesAndScenesStayInsideTheContentFolder) {
         R"({"format": "gritline-template", "version": 1, "object": {"name": "T"}})"));
     test::HostileContent content(samples.file("t.json"), ".json");
     Engine engine;
-    ContentLibrary& lib = installContent(engine, content.root());
+    ContentLibrary& lib = installContent(engine, {.root = content.root()});
     for (const std::string& path : content.good()) {
         std::string error;
         EXPECT_TRUE(lib.templateDesc(path, error)) << path << ": " << error;

@@ -4,7 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/window.h"
-#include "engine/render/canvas2d.h"
+#include "engine/render/draw2d.h"
 #include "engine/render/render_system.h"
 
 namespace grit::test {
@@ -25,7 +25,8 @@ TEST(ShaderEsTest, AllProgramsBuildOnAnEs3Context) {
     {
         render::RenderSystem rs;
         EXPECT_TRUE(rs.ok());
-        render::Canvas2D canvas;
+        render::Draw2D batcher;
+        EXPECT_TRUE(batcher.ok());
     }
     EXPECT_FALSE(log.contains(LogLevel::Error, "shader")) << log.texts().front();
     EXPECT_FALSE(log.contains(LogLevel::Error, "program"));

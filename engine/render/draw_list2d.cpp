@@ -1,27 +1,18 @@
-#include "engine/ui/ui_types.h"
+// Building the 2D batcher's list: commands split where texture or stencil state changes.
+#include "engine/render/draw_list2d.h"
 
-#include <algorithm>
-
-namespace grit {
-
-Rect2 Rect2::intersect(const Rect2& o) const {
-    Rect2 r{{std::max(min.x, o.min.x), std::max(min.y, o.min.y)},
-            {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};
-    if (r.max.x < r.min.x) r.max.x = r.min.x;
-    if (r.max.y < r.min.y) r.max.y = r.min.y;
-    return r;
-}
+namespace grit::render {
 
 static uint8_t toByte(float v) {
     v = v < 0 ? 0 : (v > 1 ? 1 : v);
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
 }
 
-UiVertex makeVertex(Vec2 p, Vec2 uv, Color c) {
+Vertex2D makeVertex(Vec2 p, Vec2 uv, Color c) {
     return {p.x, p.y, uv.x, uv.y, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
 }
 
-void UiDrawList::clear() {
+void DrawList2D::clear() {
     vertices.clear();
     indices.clear();
     cmds.clear();
@@ -32,7 +23,7 @@ void UiDrawList::clear() {
     colorWrite_ = true;
 }
 
-void UiDrawList::setStencil(StencilFunc f, StencilOp op, uint8_t ref, bool colorWrite) {
+void DrawList2D::setStencil(StencilFunc f, StencilOp op, uint8_t ref, bool colorWrite) {
     func_ = f;
     op_ = op;
     ref_ = ref;
@@ -40,14 +31,14 @@ void UiDrawList::setStencil(StencilFunc f, StencilOp op, uint8_t ref, bool color
     if (f != StencilFunc::Always || op != StencilOp::Keep) usesStencil = true;
 }
 
-void UiDrawList::ensureCmd(TextureId tex) {
+void DrawList2D::ensureCmd(uint32_t tex) {
     if (!cmds.empty()) {
-        const UiDrawCmd& last = cmds.back();
+        const DrawCmd2D& last = cmds.back();
         if (last.texture == tex && last.stencilFunc == func_ && last.stencilOp == op_ &&
             last.stencilRef == ref_ && last.colorWrite == colorWrite_)
             return;
     }
-    UiDrawCmd cmd;
+    DrawCmd2D cmd;
     cmd.texture = tex;
     cmd.firstIndex = static_cast<uint32_t>(indices.size());
     cmd.stencilFunc = func_;
@@ -57,7 +48,7 @@ void UiDrawList::ensureCmd(TextureId tex) {
     cmds.push_back(cmd);
 }
 
-void UiDrawList::addQuad(TextureId tex, const Rect2& r, const Rect2& uv, Color c) {
+void DrawList2D::addQuad(uint32_t tex, const Rect2& r, const Rect2& uv, Color c) {
     uint32_t base = 0;
     beginTriangles(tex, base);
     // uv.min is the top-left texel corner: v grows downwards in the image.
@@ -69,16 +60,16 @@ void UiDrawList::addQuad(TextureId tex, const Rect2& r, const Rect2& uv, Color c
     addTriangle(base, base + 2, base + 3);
 }
 
-void UiDrawList::beginTriangles(TextureId tex, uint32_t& base) {
+void DrawList2D::beginTriangles(uint32_t tex, uint32_t& base) {
     ensureCmd(tex);
     base = static_cast<uint32_t>(vertices.size());
 }
 
-void UiDrawList::addTriangle(uint32_t a, uint32_t b, uint32_t c) {
+void DrawList2D::addTriangle(uint32_t a, uint32_t b, uint32_t c) {
     indices.push_back(a);
     indices.push_back(b);
     indices.push_back(c);
     cmds.back().indexCount += 3;
 }
 
-}  // namespace grit
+}  // namespace grit::render
