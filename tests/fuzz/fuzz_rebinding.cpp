@@ -1,17 +1,15 @@
 // The player's rebinding file lives in the data folder, where anything may be put; the shipped
 // map's parser reads the same kind of text. Neither may crash, and whatever a rebinding file
 // applies must leave a map whose values are in range and which saves and reloads unchanged.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/input/input_map.h"
+#include "tests/fuzz/work_dir.h"
 
 namespace {
 
@@ -37,16 +35,9 @@ bool sane(const grit::input::InputMap& m) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     grit::log::setConsoleEnabled(false);
-    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    pattern += "/gritline-fuzz-rebinding-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    g_dir = pattern;
+    g_dir = grit::fuzz::makeWorkDir("rebinding");
     g_shipped = grit::input::loadInputMap(std::string(GRITLINE_SOURCE_DIR) + "/content/input.json");
     if (g_shipped.buttons.empty()) std::abort();
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(g_dir, ec);
-    });
     return 0;
 }
 

@@ -1,14 +1,12 @@
 // Recorded input is read back for replays: the loader must take any bytes without crashing, and
 // a recording it accepts must write back, frame for frame, to one that loads the same.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/input/input_recording.h"
+#include "tests/fuzz/work_dir.h"
 
 namespace {
 std::string g_dir;
@@ -16,14 +14,7 @@ std::string g_dir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     grit::log::setConsoleEnabled(false);
-    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    pattern += "/gritline-fuzz-recording-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    g_dir = pattern;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(g_dir, ec);
-    });
+    g_dir = grit::fuzz::makeWorkDir("recording");
     return 0;
 }
 

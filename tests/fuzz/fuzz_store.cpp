@@ -1,6 +1,5 @@
 // Fuzzes what the game reads back from disk: the input becomes the key-value database file,
 // the text of a date, and a whole file read back.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/kv_store.h"
+#include "tests/fuzz/work_dir.h"
 
 namespace {
 
@@ -43,15 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TZ", "UTC", 1);
     tzset();
     grit::log::setConsoleEnabled(false);
-    // Memory-backed when there is one: the store syncs its files, and disks are slow.
-    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    pattern += "/gritline-fuzz-store-XXXXXX";
-    if (!mkdtemp(pattern.data())) fail("no temporary directory");
-    g_dir = pattern;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(g_dir, ec);
-    });
+    g_dir = grit::fuzz::makeWorkDir("store");
     return 0;
 }
 
