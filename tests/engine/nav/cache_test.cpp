@@ -92,6 +92,12 @@ class NavCache : public ::testing::Test {
         config_.cacheDirectory = dir_.string();
     }
     void TearDown() override { fs::remove_all(dir_); }
+    /// Bakes `input` once, so its cache file exists; returns the file's path.
+    std::string bakeIntoCache(const NavBakeInput& input) {
+        NavWorld world(config_);
+        EXPECT_TRUE(world.build(input));
+        return world.lastBuild().cacheFile;
+    }
     fs::path dir_;
     NavWorldConfig config_;
 };
@@ -193,12 +199,7 @@ TEST_F(NavCache, DamagedFilesAreRejectedAndRebuilt) {
          "below the"},
     };
     NavBakeInput input = test::yardInput();
-    std::string file;
-    {
-        NavWorld world(config_);
-        ASSERT_TRUE(world.build(input));
-        file = world.lastBuild().cacheFile;
-    }
+    const std::string file = bakeIntoCache(input);
     const std::vector<uint8_t> good = readAll(file);
     ASSERT_FALSE(good.empty());
     for (const Case& c : cases) {
@@ -225,12 +226,7 @@ TEST_F(NavCache, DamagedFilesAreRejectedAndRebuilt) {
 // baked instead, and the cache written anew.
 TEST_F(NavCache, SpecialFilesAtTheCachePathAreBakedOver) {
     NavBakeInput input = test::yardInput();
-    std::string file;
-    {
-        NavWorld world(config_);
-        ASSERT_TRUE(world.build(input));
-        file = world.lastBuild().cacheFile;
-    }
+    const std::string file = bakeIntoCache(input);
     const std::vector<uint8_t> good = readAll(file);
     for (const test::SpecialFile& special : test::specialFiles()) {
         fs::remove(file);
