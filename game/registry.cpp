@@ -2,6 +2,7 @@
 
 #include "engine/core/reflection.h"
 #include "engine/services/melee_agent.h"
+#include "game/ads/register_ads.h"
 #include "game/ai/attack_slots.h"
 #include "game/ai/register_ai.h"
 #include "game/combat/register_combat.h"
@@ -13,12 +14,14 @@
 #include "game/player/register_player.h"
 #include "game/player/register_weapons.h"
 #include "game/vehicles/register_vehicles.h"
+#include "game/waves/register_waves.h"
 
 namespace game {
 
 void registerGameTypes(grit::TypeRegistry& types) {
     registerFlowTypes(types);
     registerEconomyTypes(types);
+    registerAdsTypes(types);
     registerPlayerTypes(types);
     registerWeaponTypes(types);
     registerCombatTypes(types);
@@ -28,6 +31,7 @@ void registerGameTypes(grit::TypeRegistry& types) {
     registerLevelTypes(types);
     registerHudTypes(types);
     registerVehicleTypes(types);
+    registerWaveTypes(types);
     // The melee agent package the damage receivers drive.
     grit::registerServiceTypes(types);
 }

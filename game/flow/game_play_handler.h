@@ -29,6 +29,9 @@ class GamePlayHandler : public grit::Component {
     /// Level groups in level order.
     std::vector<LevelInfo> Levels;
     grit::Ref<grit::SceneObject> player;
+    /// The wave mode's group, switched on instead of a level in a wave run (none in a scene
+    /// without the wave mode).
+    grit::Ref<grit::SceneObject> WaveArena;
     /// The level being played.
     int Levelno = 0;
     bool AIStart = false;
@@ -52,6 +55,7 @@ class GamePlayHandler : public grit::Component {
         t.field("Environment", &GamePlayHandler::Environment)
             .field("Levels", &GamePlayHandler::Levels)
             .field("player", &GamePlayHandler::player)
+            .field("WaveArena", &GamePlayHandler::WaveArena)
             .field("Levelno", &GamePlayHandler::Levelno)
             .field("AIStart", &GamePlayHandler::AIStart)
             .field("countDestroies", &GamePlayHandler::countDestroies)

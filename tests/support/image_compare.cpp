@@ -51,6 +51,49 @@ ImageDiff compareImages(const render::Image& a, const render::Image& b, const Im
                    << tolerance.maxShare * 100 << "%; actual written to " << dump;
 }
 
+render::Image crop(const render::Image& image, int x, int y, int w, int h) {
+    render::Image out;
+    x = std::clamp(x, 0, image.width);
+    y = std::clamp(y, 0, image.height);
+    out.width = std::clamp(w, 0, image.width - x);
+    out.height = std::clamp(h, 0, image.height - y);
+    for (int row = 0; row < out.height; ++row) {
+        const uint8_t* p = image.at(x, y + row);
+        out.pixels.insert(out.pixels.end(), p, p + static_cast<size_t>(out.width) * 4);
+    }
+    return out;
+}
+
+::testing::AssertionResult cropsMatchGolden(const render::Image& actual, const std::string& name,
+                                            const std::vector<GoldenCrop>& crops,
+                                            const ImageTolerance& tolerance) {
+    const std::string golden = std::string(GRITLINE_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+    render::Image expected;
+    std::string error;
+    if (!render::readPng(golden, expected, error)) return ::testing::AssertionFailure() << error;
+    if (actual.width != expected.width || actual.height != expected.height)
+        return ::testing::AssertionFailure() << "size differs from golden " << name;
+    std::string failed;
+    for (const GoldenCrop& c : crops) {
+        const ImageDiff d = compareImages(crop(actual, c.x, c.y, c.width, c.height),
+                                          crop(expected, c.x, c.y, c.width, c.height), tolerance);
+        if (!d.sameSize || d.share > tolerance.maxShare)
+            failed += "\n  " + c.feature + ": " + std::to_string(d.differing) + " of " +
+                      std::to_string(c.width * c.height) + " pixels differ (largest " +
+                      std::to_string(d.largest) + ")";
+    }
+    if (failed.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << ": features unlike the golden image:" << failed;
+}
+
+::testing::AssertionResult regionMatchesGolden(const render::Image& actual, const std::string& name,
+                                               int x, int y, int w, int h,
+                                               const ImageTolerance& tolerance) {
+    const std::string at = std::to_string(x) + "," + std::to_string(y) + " (" + std::to_string(w) +
+                           "x" + std::to_string(h) + ")";
+    return cropsMatchGolden(actual, name, {{at, x, y, w, h}}, tolerance);
+}
+
 bool hasDetail(const render::Image& image, int minDistinct) {
     std::set<uint32_t> colours;
     for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
