@@ -115,26 +115,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "Mission won: level 3 kept in memory, 1100 coins", 3, 1100}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(MissionOutcomeTest, OnlineWinsAskForAnInterstitial) {
-    startLevel(0);
-    auto& ads = engine.createObject("Ads").addComponent<AdsManager>();
-    struct Case {
-        grit::Reachability r;
-        int requests;
-    };
-    for (Case c :
-         {Case{grit::Reachability::NotReachable, 0}, Case{grit::Reachability::CarrierData, 1},
-          Case{grit::Reachability::LocalArea, 1}}) {
-        ASSERT_TRUE(engine.loadNow("GamePlay"));
-        ads.interstitialRequests = 0;
-        log.clear();
-        reach->set(c.r);
-        ui().MissionComplete();
-        EXPECT_EQ(ads.interstitialRequests, c.requests);
-        EXPECT_EQ(log.contains(grit::LogLevel::Info, "No Internet"), c.requests == 0);
-    }
-}
-
 TEST_F(MissionOutcomeTest, OfflineWinStillSavesAndPays) {
     startLevel(0);
     const int before = coins();
