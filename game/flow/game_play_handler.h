@@ -50,6 +50,8 @@ class GamePlayHandler : public grit::Component {
     const LevelInfo* currentLevel() const;
     /// countDestroies equals the current level's missionTargets (false beyond the list).
     bool missionTargetReached() const;
+    /// True while ActiveLevel switches the groups: what is switched off then is no mission step.
+    bool switchingLevels() const { return switchingLevels_; }
 
     static void reflect(grit::TypeBuilder<GamePlayHandler>& t) {
         t.field("Environment", &GamePlayHandler::Environment)
@@ -63,6 +65,9 @@ class GamePlayHandler : public grit::Component {
             .method("CheckMission", &GamePlayHandler::CheckMission)
             .method("Level4_function", &GamePlayHandler::Level4_function);
     }
+
+  private:
+    bool switchingLevels_ = false;
 };
 
 }  // namespace game

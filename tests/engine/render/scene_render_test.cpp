@@ -106,6 +106,12 @@ TEST_F(SceneRenderTest, LitYardWithShadowsAndParticlesMatchesTheGoldenImage) {
     Image img = frame();
     EXPECT_TRUE(hasDetail(img, 40));
     EXPECT_TRUE(matchesGolden(img, "render_lit_yard"));
+    // Each small feature on its own: any one of them hidden changes 6 to 37 % of its crop.
+    EXPECT_TRUE(cropsMatchGolden(img, "render_lit_yard",
+                                 {{"particles", 189, 94, 17, 17},
+                                  {"aim line", 134, 83, 58, 24},
+                                  {"impact mark", 164, 143, 18, 11},
+                                  {"character's head", 140, 82, 26, 37}}));
     EXPECT_GT(rs->stats().particles, 30);
     EXPECT_EQ(rs->stats().instances, 7);
 }
@@ -253,12 +259,8 @@ TEST_F(GlTest, ComponentsLiveBeforeTheRendererIsInstalledAreDrawnAndTexturesSamp
 }
 
 TEST(RenderScaleTest, AReducedResolutionIsDrawnSmallAndStretchedOverTheWindow) {
-    WindowOptions o;
-    o.offscreen = true;
-    o.width = 200;
-    o.height = 100;
     std::string error;
-    auto window = Window::create(o, error);
+    auto window = offscreenWindow(200, 100, error);
     if (!window) GTEST_SKIP() << error;
     Engine engine;
     auto display = std::make_shared<Display>(window.get());
@@ -294,12 +296,8 @@ TEST(RenderScaleTest, AReducedResolutionIsDrawnSmallAndStretchedOverTheWindow) {
 }
 
 TEST(RenderOverlayTest, F3TogglesTheDebugOverlayDrawnOverTheFrame) {
-    WindowOptions o;
-    o.offscreen = true;
-    o.width = 400;
-    o.height = 200;
     std::string error;
-    auto window = Window::create(o, error);
+    auto window = offscreenWindow(400, 200, error);
     if (!window) GTEST_SKIP() << error;
     Engine engine;
     auto& in = engine.addSystem(std::make_unique<input::InputSystem>());
