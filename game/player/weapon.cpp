@@ -1,6 +1,8 @@
 #include "game/player/weapon.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/assets/content_library.h"
 #include "engine/audio/audio_source.h"
@@ -9,6 +11,7 @@
 #include "engine/math/math.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
+#include "engine/render/particle_system.h"
 #include "game/combat/bullet.h"
 #include "game/player/camera/cam_pivot_controller.h"
 #include "game/player/third_person_controller.h"
@@ -103,6 +106,26 @@ Quat Weapon::noisyRotation(Quat base, Quat noise) {
 grit::SceneObject* Weapon::handPosition() const {
     const WeaponAimRotationCenter* c = WeaponAimPositions.get();
     return c ? c->handPosition(WeaponPositionID) : nullptr;
+}
+
+void Weapon::shrinkFlashForTheAimedView(grit::SceneObject& flash) const {
+    const CamPivotController* rig = MyPivotCamera.get();
+    const grit::SceneObject* cam = MyCamera.get();
+    if (!rig || !cam || !rig->Aiming || AimMode == WeaponAimMode::None) return;
+    // The aimed camera sits just behind the gun with a narrow view, where a flash made for the
+    // view over the shoulder would fill the screen: it is drawn as big as it looks from there.
+    const float near = grit::distance(cam->position(), flash.position());
+    const float zoom = std::tan(std::clamp(CameraFOV, 1.0f, 179.0f) * 0.00872665f) /
+                       std::tan(std::clamp(rig->startFieldOfView(), 1.0f, 179.0f) * 0.00872665f);
+    const float k = std::clamp(near / kShoulderViewFlashDistance, 0.05f, 1.0f) * zoom;
+    flash.setLocalScale(flash.localScale() * k);
+    std::vector<grit::render::ParticleSystem*> sparks;
+    flash.getComponentsInChildren(sparks, true);
+    for (grit::render::ParticleSystem* p : sparks) {
+        p->startSize *= k;
+        p->endSize *= k;
+        p->speed *= k;
+    }
 }
 
 Quat Weapon::cameraRotation() const {
@@ -251,12 +274,16 @@ void Weapon::Shot() {
             if (grit::ContentLibrary* lib = e.service<grit::ContentLibrary>())
                 if (grit::SceneObject* flash =
                         lib->instantiate(MuzzleFlashParticleTemplate, muzzle->position(),
-                                         muzzle->rotation(), &object()))
+                                         muzzle->rotation(), &object())) {
+                    shrinkFlashForTheAimedView(*flash);
                     e.destroy(*flash, 2);
+                }
     }
     BulletsAmounts -= 1;
     CurrentFireRateToShoot = 0;
     CanShoot = false;
+    grit::log::debug(WeaponName + " fired, " + std::to_string(BulletsAmounts) +
+                     " left in the magazine");
 
     if (GenerateProceduralAnimation) {
         if (grit::SceneObject* slide = GunSlider.get())
