@@ -1,7 +1,9 @@
 #include "game/economy/register_economy.h"
+#include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 #include "game/economy/coins_manager.h"
 #include "game/economy/gun_selection.h"
+#include "game/economy/player_loadout.h"
 #include "game/economy/turntable.h"
 
 namespace game {
@@ -9,6 +11,7 @@ namespace game {
 void registerEconomyTypes(grit::TypeRegistry& types) {
     types.add<CoinsManager>("CoinsManager");
     types.add<Gun_Selection>("Gun_Selection");
+    types.add<PlayerLoadout>("PlayerLoadout");
     types.add<Turntable>("Turntable");
 }
 
