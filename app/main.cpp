@@ -16,6 +16,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"
+#include "engine/setup/engine_setup.h"
 #include "game/bootstrap.h"
 
 namespace {
@@ -67,27 +68,27 @@ int main(int argc, char** argv) {
     grit::Engine engine({options->seed});
     // The screen as the game sees it, headless too.
     engine.provide<grit::Display>(std::make_shared<grit::Display>(window.get()));
-    // Input first of all systems, so every frame starts from its own events.
-    auto& input = engine.addSystem(std::make_unique<grit::input::InputSystem>());
     game::GameSetup setup;
     setup.dataDir = options->dataDir;
     setup.headless = options->headless;
     setup.startLevel = options->level;
     setup.winAfterSeconds = options->winAfterSeconds;
+    setup.noAds = options->noAds;
+    setup.reachability = options->reachability;
     game::installGame(engine, setup);
+    // Input is the first of the engine's systems, so every frame starts from its own events.
+    auto& input = *engine.system<grit::input::InputSystem>();
     input.state().setMap(loadBindings(engine));
 
     grit::render::RenderSystem* renderer = nullptr;
     if (window) {
         engine.provide<grit::Window>(window);
-        auto rs = std::make_unique<grit::render::RenderSystem>();
-        if (!rs->ok()) {
+        renderer = grit::setUpEngine(engine, {.parts = grit::kRenderPart}).render;
+        if (!renderer->ok()) {
             std::fprintf(stderr, "gritline: the GL driver (%s) cannot run our shaders\n",
                          window->glDescription().c_str());
             return 1;
         }
-        rs->setContentRoot(grit::defaultContentRoot());
-        renderer = &engine.addSystem(std::move(rs));
     }
 
     grit::input::InputReplay replay;

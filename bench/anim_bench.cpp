@@ -7,6 +7,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/humanoid_rig.h"
 #include "engine/core/engine.h"
+#include "engine/setup/engine_setup.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ std::shared_ptr<const ControllerAsset> benchController(AnimationLibrary& library
 
 void BM_Animate_Characters(benchmark::State& state) {
     Engine engine;
-    AnimationSystem& system = AnimationSystem::install(engine);
+    AnimationSystem& system = *setUpEngine(engine, {.parts = kAnimationPart}).animation;
     engine.types().add<BenchFeet>("BenchFeet");
     auto controller = benchController(system.library());
     if (!controller) {

@@ -20,6 +20,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
+#include "engine/setup/engine_setup.h"
 #include "game/ai/behaviours/alert_state_behaviour.h"
 #include "game/ai/behaviours/attack_state_behaviour.h"
 #include "game/ai/behaviours/hit_state_behaviour.h"
@@ -66,18 +67,12 @@ struct BattleScene {
     }
 
     BattleScene() {
-        grit::render::registerRenderTypes(engine.types());
+        const grit::EngineSystems systems = grit::setUpEngine(
+            engine, {.parts = grit::kContentPart | grit::kPhysicsPart | grit::kNavPart |
+                              grit::kAnimationPart | grit::kAudioPart});
         game::registerGameTypes(engine.types());
-        content = &grit::installContent(engine);
-        grit::PhysicsSettings settings;
-        if (!settings.loadFile(content->resolve("physics.json"), error)) return;
-        grit::installPhysics(engine, settings);
-        grit::registerNavTypes(engine.types());
-        auto& nav = engine.addSystem(std::make_unique<grit::NavWorld>());
-        grit::ContentLibrary* lib = content;
-        grit::AnimationSystem::install(
-            engine, [lib](const std::string& path) { return lib->readText(path); });
-        grit::installAudio(engine, true);
+        content = systems.content;
+        grit::NavWorld& nav = *systems.nav;
         engine.random().reseed(23);
 
         box("Ground", {0, -0.5f, 0}, {60, 1, 60}, 14);

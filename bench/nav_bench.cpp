@@ -15,6 +15,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_town.h"
 #include "engine/nav/nav_world.h"
+#include "engine/setup/engine_setup.h"
 
 using namespace grit;
 
@@ -122,7 +123,7 @@ BENCHMARK(BM_Sample_Detour)->Unit(benchmark::kMicrosecond);
 void BM_Crowd_200(benchmark::State& state) {
     Town& t = town();
     Engine engine;
-    NavWorld& world = engine.addSystem(std::make_unique<NavWorld>());
+    NavWorld& world = *setUpEngine(engine, {.parts = kNavPart}).nav;
     world.build(t.input);
     Random rng(3);
     std::vector<NavAgent*> agents;

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
+#include "engine/setup/engine_setup.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ std::unique_ptr<Scene> makeEngine() {
     auto s = std::make_unique<Scene>();
     s->engine = std::make_unique<Engine>();
     s->engine->time().fixedDeltaTime = kStep;
-    s->world = &installPhysics(*s->engine);
+    s->world =
+        setUpEngine(*s->engine, {.parts = kPhysicsPart, .physics = PhysicsSettings{}}).physics;
     return s;
 }
 

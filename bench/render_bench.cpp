@@ -15,6 +15,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"
+#include "engine/setup/engine_setup.h"
 
 namespace {
 std::atomic<long long> gAllocations{0};
@@ -83,8 +84,7 @@ Scene* buildScene(std::string& error) {
     if (!scene.window) return nullptr;
     scene.engine = std::make_unique<Engine>();
     Engine& e = *scene.engine;
-    e.addSystem(std::make_unique<input::InputSystem>());
-    scene.rs = &e.addSystem(std::make_unique<RenderSystem>());
+    scene.rs = setUpEngine(e, {.parts = kInputPart | kRenderPart}).render;
     scene.rs->setTargetSize(1280, 720);
     SceneObject& cam = e.createObject("camera");
     cam.setPosition({0, 18, -30});

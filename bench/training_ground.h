@@ -13,6 +13,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
+#include "engine/setup/engine_setup.h"
 #include "engine/ui/register.h"
 #include "game/registry.h"
 
@@ -20,21 +21,9 @@ namespace bench {
 
 /// Installs the systems and loads "TrainingGround"; on failure marks the benchmark skipped.
 inline bool loadTrainingGround(grit::Engine& engine, benchmark::State& state) {
-    engine.addSystem(std::make_unique<grit::input::InputSystem>());
-    grit::render::registerRenderTypes(engine.types());
-    grit::registerUiTypes(engine.types());
+    grit::setUpEngine(engine, {.parts = grit::kContentPart | grit::kInputPart | grit::kPhysicsPart |
+                                        grit::kAnimationPart | grit::kAudioPart});
     game::registerGameTypes(engine.types());
-    grit::ContentLibrary& content = grit::installContent(engine);
-    grit::PhysicsSettings settings;
-    std::string error;
-    if (!settings.loadFile(content.resolve("physics.json"), error)) {
-        state.SkipWithError(error.c_str());
-        return false;
-    }
-    grit::installPhysics(engine, settings);
-    grit::AnimationSystem::install(
-        engine, [&content](const std::string& path) { return content.readText(path); });
-    grit::installAudio(engine, true);
     if (!engine.loadNow("TrainingGround")) {
         state.SkipWithError("the training ground did not load");
         return false;

@@ -1,18 +1,15 @@
 #include "game/bootstrap.h"
 
-#include "engine/anim/animation_system.h"
 #include "engine/assets/content_library.h"
-#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/nav/nav_world.h"
-#include "engine/physics/physics_world.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/files.h"
 #include "engine/platform/kv_store.h"
-#include "engine/render/components.h"
-#include "engine/ui/ui_system.h"
+#include "engine/services/ad_network.h"
+#include "engine/setup/engine_setup.h"
+#include "game/ads/ads_settings.h"
 #include "game/ai/ai_debug_overlay.h"
 #include "game/common/test_hooks.h"
 #include "game/flow/game_manager.h"
@@ -35,26 +32,28 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     else
         engine.provide<grit::KeyValueStore>(std::make_shared<grit::KeyValueStore>());
     engine.provide<grit::WallClock>(std::make_shared<grit::SystemWallClock>());
-    engine.provide<grit::ReachabilitySource>(std::make_shared<grit::SystemReachability>());
+    if (setup.reachability >= 0)
+        engine.provide<grit::ReachabilitySource>(std::make_shared<grit::FakeReachability>(
+            static_cast<grit::Reachability>(setup.reachability)));
+    else
+        engine.provide<grit::ReachabilitySource>(std::make_shared<grit::SystemReachability>());
 
-    // Engine systems, in the order they take their turn within each phase of the frame (the
-    // input system, when there is one, was added before: it must see the frame's events first).
-    // The renderer needs a window and is added by the app.
-    grit::render::registerRenderTypes(engine.types());
-    grit::installPhysics(engine, grit::files::join(content, "physics.json"));
-    grit::registerNavTypes(engine.types());
-    grit::NavWorldConfig nav;
-    if (dir.writable) nav.cacheDirectory = grit::files::join(dir.path, "navmesh");
-    engine.addSystem(std::make_unique<grit::NavWorld>(nav));
-    grit::AnimationSystem::install(engine, grit::contentFileReader(content));
-    grit::installAudio(engine, setup.headless);
-    grit::UiConfig ui;
-    ui.contentRoot = content;
-    grit::installUi(engine, ui);
+    // Engine systems, in the order they take their turn within each phase of the frame. The
+    // renderer needs a window and is added by the app, after the game's own systems.
+    grit::EngineSetup engineSetup;
+    engineSetup.contentRoot = content;
+    if (dir.writable) engineSetup.nav.cacheDirectory = grit::files::join(dir.path, "navmesh");
+    engineSetup.audio.nullDevice = setup.headless;
+    const grit::EngineSystems systems = grit::setUpEngine(engine, engineSetup);
 
     registerGameTypes(engine.types());
     engine.addSystem(std::make_unique<AiDebugOverlay>());  // enemy agents in the F3 overlay
-    grit::installContent(engine, content);
+
+    AdsSettings ads = systems.content ? loadAdsSettings(*systems.content) : AdsSettings{};
+    if (setup.noAds) ads.enabled = false;
+    // After the UI system: a press of an ad's close button comes before the network's turn.
+    if (ads.enabled) grit::ads::installAds(engine, ads.network);
+    engine.provide<AdsSettings>(std::make_shared<AdsSettings>(std::move(ads)));
 }
 
 void beginRun(grit::Engine& engine, const GameSetup& setup) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/reflection.h"
 #include "engine/services/melee_agent.h"
+#include "game/ads/register_ads.h"
 #include "game/ai/attack_slots.h"
 #include "game/ai/register_ai.h"
 #include "game/combat/register_combat.h"
@@ -12,12 +13,14 @@
 #include "game/level/register_level.h"
 #include "game/player/register_player.h"
 #include "game/player/register_weapons.h"
+#include "game/vehicles/register_vehicles.h"
 
 namespace game {
 
 void registerGameTypes(grit::TypeRegistry& types) {
     registerFlowTypes(types);
     registerEconomyTypes(types);
+    registerAdsTypes(types);
     registerPlayerTypes(types);
     registerWeaponTypes(types);
     registerCombatTypes(types);
@@ -26,6 +29,7 @@ void registerGameTypes(grit::TypeRegistry& types) {
     registerDamageTypes(types);
     registerLevelTypes(types);
     registerHudTypes(types);
+    registerVehicleTypes(types);
     // The melee agent package the damage receivers drive.
     grit::registerServiceTypes(types);
 }

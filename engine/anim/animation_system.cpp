@@ -1,3 +1,5 @@
+// The animation library (clips and controllers loaded once by path) and the pass that evaluates
+// every live animator.
 #include "engine/anim/animation_system.h"
 
 #include <algorithm>
@@ -86,15 +88,16 @@ std::string animationContentRoot() {
 
 AnimationSystem::AnimationSystem(AnimationLibrary::Reader reader) : library_(std::move(reader)) {}
 
-void AnimationSystem::registerTypes(Engine& engine) {
-    if (!engine.types().find("Animator")) engine.types().add<Animator>("Animator");
-    if (!engine.types().find("HumanoidMap")) engine.types().add<HumanoidMap>("HumanoidMap");
+void registerAnimationTypes(TypeRegistry& types) {
+    if (!types.find("Animator")) types.add<Animator>("Animator");
+    if (!types.find("HumanoidMap")) types.add<HumanoidMap>("HumanoidMap");
 }
 
-AnimationSystem& AnimationSystem::install(Engine& engine, AnimationLibrary::Reader reader) {
-    registerTypes(engine);
+AnimationSystem& installAnimation(Engine& engine, AnimationConfig config) {
+    registerAnimationTypes(engine.types());
     if (AnimationSystem* s = engine.system<AnimationSystem>()) return *s;
-    return engine.addSystem(std::make_unique<AnimationSystem>(std::move(reader)));
+    if (!config.reader) config.reader = contentFileReader(animationContentRoot());
+    return engine.addSystem(std::make_unique<AnimationSystem>(std::move(config.reader)));
 }
 
 void AnimationSystem::add(Animator& a) {

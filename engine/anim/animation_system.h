@@ -49,10 +49,6 @@ std::string animationContentRoot();
 class AnimationSystem : public EngineSystem {
   public:
     explicit AnimationSystem(AnimationLibrary::Reader reader);
-    /// Registers the animation components and adds the system to the engine.
-    static AnimationSystem& install(Engine& engine, AnimationLibrary::Reader reader =
-                                                        contentFileReader(animationContentRoot()));
-    static void registerTypes(Engine& engine);
 
     AnimationLibrary& library() { return library_; }
     void add(Animator& a);
@@ -69,5 +65,16 @@ class AnimationSystem : public EngineSystem {
     int iterating_ = 0;
     bool dirty_ = false;
 };
+
+struct AnimationConfig {
+    /// Reads clip and controller files by content path; empty: the files under
+    /// animationContentRoot().
+    AnimationLibrary::Reader reader;
+};
+
+/// Registers Animator and HumanoidMap for scene files.
+void registerAnimationTypes(TypeRegistry& types);
+/// Registers the types and adds the system (once; later calls return the same system).
+AnimationSystem& installAnimation(Engine& engine, AnimationConfig config = {});
 
 }  // namespace grit

@@ -1,3 +1,4 @@
+// Reading, validating and sampling animation clips.
 #include "engine/anim/clip.h"
 
 #include <algorithm>

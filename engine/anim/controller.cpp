@@ -1,3 +1,4 @@
+// Reading and validating animation controller assets.
 #include "engine/anim/controller.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Humanoid bone names and the map that finds them on a skeleton.
 #include "engine/anim/humanoid.h"
 
 #include <deque>

@@ -1,3 +1,4 @@
+// Building the standard primitive humanoid rig.
 #include "engine/anim/humanoid_rig.h"
 
 #include <array>

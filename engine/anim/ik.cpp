@@ -1,3 +1,4 @@
+// The two-bone limb and look-at solvers.
 #include "engine/anim/ik.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The content library: finding scenes and templates, caching their descriptions, instancing them.
 #include "engine/assets/content_library.h"
 
 #include <cstdlib>
@@ -156,8 +157,10 @@ std::string defaultContentRoot() {
     return std::string(GRITLINE_SOURCE_DIR) + "/content";
 }
 
-ContentLibrary& installContent(Engine& engine, std::string contentRoot) {
-    auto lib = std::make_shared<ContentLibrary>(engine, std::move(contentRoot));
+ContentLibrary& installContent(Engine& engine, ContentConfig config) {
+    if (ContentLibrary* existing = engine.service<ContentLibrary>()) return *existing;
+    if (config.root.empty()) config.root = defaultContentRoot();
+    auto lib = std::make_shared<ContentLibrary>(engine, std::move(config.root));
     ContentLibrary& ref = engine.provide<ContentLibrary>(lib);
     engine.setSceneProvider(std::make_unique<ContentSceneProvider>(ref));
     return ref;

@@ -56,7 +56,13 @@ private:
 /// The content folder: GRITLINE_CONTENT, else the source tree's content/ folder.
 std::string defaultContentRoot();
 
-/// Provides a ContentLibrary service and makes it the engine's scene provider.
-ContentLibrary& installContent(Engine& engine, std::string contentRoot = defaultContentRoot());
+struct ContentConfig {
+    /// The content folder; empty: defaultContentRoot().
+    std::string root;
+};
+
+/// Provides a ContentLibrary service and makes it the engine's scene provider (once; later calls
+/// return the same library).
+ContentLibrary& installContent(Engine& engine, ContentConfig config = {});
 
 }  // namespace grit

@@ -1,3 +1,4 @@
+// Parsing and validating scene and template files, and building objects from them.
 #include "engine/assets/scene_file.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Decoding sound files (WAV, Ogg Vorbis) into PCM clips.
 #include "engine/audio/audio_clip.h"
 
 #include <vorbis/vorbisfile.h>

@@ -1,3 +1,4 @@
+// The audio source component: its clip, one-shots and spatial settings.
 #include "engine/audio/audio_source.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The audio system: the device, the clip cache, volumes, and the voices of live sources.
 #include "engine/audio/audio_system.h"
 
 #include <algorithm>
@@ -138,11 +139,11 @@ void AudioSystem::endFrame(Engine&) {
     syncSources();
 }
 
-AudioSystem& installAudio(Engine& engine, bool headless) {
+AudioSystem& installAudio(Engine& engine, AudioConfig config) {
     registerAudioTypes(engine.types());
-    AudioConfig config;
-    config.nullDevice = headless;
-    if (auto* content = engine.service<ContentLibrary>()) config.contentRoot = content->root();
+    if (AudioSystem* s = engine.system<AudioSystem>()) return *s;
+    if (config.contentRoot.empty())
+        if (auto* content = engine.service<ContentLibrary>()) config.contentRoot = content->root();
     return engine.addSystem(std::make_unique<AudioSystem>(std::move(config)));
 }
 

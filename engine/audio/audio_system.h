@@ -87,7 +87,7 @@ class AudioSystem : public EngineSystem {
     Vec3 listenerPos_;
 };
 
-/// Adds the audio system (the null device when `headless`) and registers its components.
-AudioSystem& installAudio(Engine& engine, bool headless);
+/// Registers the audio components and adds the system (once; later calls return the same one).
+AudioSystem& installAudio(Engine& engine, AudioConfig config = {});
 
 }  // namespace grit

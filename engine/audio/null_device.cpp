@@ -1,3 +1,4 @@
+// The silent audio device: keeps time and voice state without sound.
 #include <algorithm>
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// The component base: enabling, sequences and delayed calls of one component.
 #include "engine/core/component.h"
 
 #include "engine/core/engine.h"

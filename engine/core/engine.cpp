@@ -1,3 +1,4 @@
+// The engine: objects and their lifecycle, the frame and its phases, time, and scene loads.
 #include "engine/core/engine.h"
 
 #include <algorithm>

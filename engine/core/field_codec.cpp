@@ -1,3 +1,4 @@
+// Converting field values between JSON and their C++ types.
 #include "engine/core/field_codec.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The process-wide handle table behind Ref.
 #include "engine/core/handle.h"
 
 namespace grit::detail {

@@ -1,3 +1,4 @@
+// The log: console output by level and capture for tests.
 #include "engine/core/log.h"
 
 #include <algorithm>

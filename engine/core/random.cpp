@@ -1,3 +1,4 @@
+// The seeded random source.
 #include "engine/core/random.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The type registry: registration, lookup and calls by method name.
 #include "engine/core/reflection.h"
 
 #include "engine/core/log.h"

@@ -1,3 +1,4 @@
+// The scene object: hierarchy, activation, transform and its components.
 #include "engine/core/scene_object.h"
 
 #include <algorithm>

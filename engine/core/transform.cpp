@@ -1,3 +1,4 @@
+// Composing local and world poses.
 #include "engine/core/transform.h"
 
 namespace grit {

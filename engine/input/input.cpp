@@ -1,3 +1,4 @@
+// Building one frame's input state from its events: keys, buttons, axes, touches.
 #include "engine/input/input.h"
 
 #include <algorithm>

@@ -31,7 +31,7 @@ class Input {
     static constexpr int kMaxTouches = 10;
     static constexpr int kMaxText = 64;
 
-    explicit Input(InputMap map = InputMap::defaults());
+    explicit Input(InputMap map = {});
     void setMap(InputMap map);
     const InputMap& map() const { return map_; }
 

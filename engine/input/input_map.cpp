@@ -1,3 +1,4 @@
+// Reading and writing input maps and the player's rebinding file.
 #include "engine/input/input_map.h"
 
 #include <nlohmann/json.hpp>
@@ -228,16 +229,6 @@ bool checkHeader(const json& j, const char* format, const std::string& file, std
     return true;
 }
 
-Binding key(Key k) {
-    return {Binding::Device::Key, static_cast<uint16_t>(k)};
-}
-Binding mouse(MouseButton b) {
-    return {Binding::Device::Mouse, static_cast<uint16_t>(b)};
-}
-Binding pad(PadButton b) {
-    return {Binding::Device::Pad, static_cast<uint16_t>(b)};
-}
-
 }  // namespace
 
 const ButtonDef* InputMap::button(std::string_view name) const {
@@ -255,51 +246,6 @@ ButtonDef* InputMap::button(std::string_view name) {
 }
 AxisDef* InputMap::axis(std::string_view name) {
     return const_cast<AxisDef*>(static_cast<const InputMap*>(this)->axis(name));
-}
-
-InputMap InputMap::defaults() {
-    // Space, F2, F3, F11, V, Tab, L and G stay free: the game and the window read them as raw
-    // keys (Space is the vehicle's brake, so Jump must not sit on it too).
-    InputMap m;
-    m.buttons = {
-        {"Fire1", {mouse(MouseButton::Left), pad(PadButton::RightShoulder)}},
-        {"Fire2", {mouse(MouseButton::Right), pad(PadButton::LeftShoulder)}},
-        {"Reload", {key(Key::R), pad(PadButton::X)}},
-        {"Jump", {key(Key::F), pad(PadButton::A)}},
-        {"Run", {key(Key::LeftShift), pad(PadButton::LeftStick)}},
-        {"Roll", {key(Key::Q), key(Key::LeftCtrl), pad(PadButton::B)}},
-        {"Crouch", {key(Key::C), pad(PadButton::RightStick)}},
-        {"Interact", {key(Key::E), pad(PadButton::Y)}},
-        {"Next", {key(Key::X), pad(PadButton::DpadRight)}},
-        {"Previous", {key(Key::Z), pad(PadButton::DpadLeft)}},
-        {"Pause", {key(Key::Escape), key(Key::P), pad(PadButton::Start)}},
-    };
-    AxisDef h{"Horizontal",
-              {key(Key::D), key(Key::Right)},
-              {key(Key::A), key(Key::Left)},
-              MouseAxis::None,
-              {{PadAxis::LeftX, 1}}};
-    h.deadZone = 0.15f;
-    AxisDef v{"Vertical",
-              {key(Key::W), key(Key::Up)},
-              {key(Key::S), key(Key::Down)},
-              MouseAxis::None,
-              {{PadAxis::LeftY, -1}}};
-    v.deadZone = 0.15f;
-    AxisDef mx{"Mouse X", {}, {}, MouseAxis::X, {{PadAxis::RightX, 1}}};
-    mx.sensitivity = 0.1f;
-    mx.deadZone = 0.15f;
-    AxisDef my{"Mouse Y", {}, {}, MouseAxis::Y, {{PadAxis::RightY, -1}}};
-    my.sensitivity = 0.1f;
-    my.deadZone = 0.15f;
-    // The game reads this one with thresholds of ±0.9 and rewrites the crouch button's flags
-    // from it, so it lives on the pad trigger only: a key here would break the crouch tap-toggle.
-    AxisDef crouch{"Crouch", {}, {}, MouseAxis::None, {{PadAxis::LeftTrigger, -1}}};
-    crouch.deadZone = 0.1f;
-    AxisDef wheel{"Mouse ScrollWheel", {}, {}, MouseAxis::Wheel, {}};
-    wheel.sensitivity = 0.1f;
-    m.axes = {h, v, mx, my, crouch, wheel};
-    return m;
 }
 
 const char* keyName(Key k) {
@@ -402,16 +348,16 @@ std::optional<InputMap> parseInputMap(const std::string& text, const std::string
 InputMap loadInputMap(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        log::error("input map " + path + " cannot be read; using the built-in bindings");
-        return InputMap::defaults();
+        log::error("input map " + path + " cannot be read; no controls are bound");
+        return {};
     }
     std::stringstream ss;
     ss << in.rdbuf();
     std::string error;
     auto map = parseInputMap(ss.str(), path, error);
     if (!map) {
-        log::error("input map " + error + "; using the built-in bindings");
-        return InputMap::defaults();
+        log::error("input map " + error + "; no controls are bound");
+        return {};
     }
     return *map;
 }

@@ -55,9 +55,6 @@ struct InputMap {
     const AxisDef* axis(std::string_view name) const;
     ButtonDef* button(std::string_view name);
     AxisDef* axis(std::string_view name);
-
-    /// The map the game ships with (content/input.json holds the same; a test keeps them equal).
-    static InputMap defaults();
 };
 
 // Names as files write them: "w", "left shift", "mouse left", "pad a", "pad dpad up".
@@ -73,7 +70,8 @@ std::optional<PadAxisSource> parsePadAxisSource(std::string_view text);
 /// line when known, and the entry.
 std::optional<InputMap> parseInputMap(const std::string& text, const std::string& fileName,
                                       std::string& error);
-/// Loads the shipped map; a missing or bad file logs one error and gives `defaults()`.
+/// Loads the shipped map (content/input.json, the only place the game's bindings are written);
+/// a missing or bad file logs one error and gives an empty map.
 InputMap loadInputMap(const std::string& path);
 std::string inputMapToJson(const InputMap& map);
 

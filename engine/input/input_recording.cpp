@@ -1,3 +1,4 @@
+// Writing and reading input recordings.
 #include "engine/input/input_recording.h"
 
 #include <cerrno>

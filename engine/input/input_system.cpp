@@ -1,3 +1,4 @@
+// The input system: events handed over become the frame's input state first thing.
 #include "engine/input/input_system.h"
 
 #include "engine/core/engine.h"
@@ -17,6 +18,11 @@ void InputSystem::beginFrame(Engine& engine) {
     current_.swap(pending_);
     pending_.clear();
     input_.beginFrame(current_, engine.time().unscaledDeltaTime);
+}
+
+InputSystem& installInput(Engine& engine) {
+    if (InputSystem* s = engine.system<InputSystem>()) return *s;
+    return engine.addSystem(std::make_unique<InputSystem>());
 }
 
 const Input* inputOf(const Engine& engine) {

@@ -15,7 +15,7 @@ namespace grit::input {
 
 class InputSystem : public EngineSystem {
   public:
-    explicit InputSystem(InputMap map = InputMap::defaults());
+    explicit InputSystem(InputMap map = {});
 
     /// Hands over events for the next frame (the app loop, a replay, or a test).
     void queue(std::span<const InputEvent> events);
@@ -36,5 +36,9 @@ class InputSystem : public EngineSystem {
 
 /// The engine's input state, or null when no InputSystem is installed.
 const Input* inputOf(const Engine& engine);
+
+/// Adds the input system (once; later calls return the same one). Install it before the other
+/// systems: it must see each frame's events first.
+InputSystem& installInput(Engine& engine);
 
 }  // namespace grit::input

@@ -1,3 +1,4 @@
+// Colour blends.
 #include "engine/math/color.h"
 
 #include "engine/math/scalar.h"

@@ -1,3 +1,4 @@
+// Quaternion construction, composition and Euler angles.
 #include "engine/math/quat.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Scalar and angle blend helpers.
 #include "engine/math/scalar.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Vector helpers: blends, projections, angles.
 #include "engine/math/vec.h"
 
 #include <algorithm>

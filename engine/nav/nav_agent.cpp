@@ -1,3 +1,4 @@
+// The navigation agent component: destinations, steering and relative moves.
 #include "engine/nav/nav_agent.h"
 
 #include <DetourCommon.h>

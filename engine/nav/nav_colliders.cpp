@@ -1,3 +1,4 @@
+// Collecting static physics colliders as bake input.
 #include "engine/nav/nav_colliders.h"
 
 #include <algorithm>

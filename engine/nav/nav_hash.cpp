@@ -1,3 +1,4 @@
+// The 64-bit hash of cache keys and cache files.
 #include "engine/nav/nav_hash.h"
 
 #include <cstring>

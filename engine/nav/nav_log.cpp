@@ -1,3 +1,4 @@
+// Rate-limiting warnings a caller could raise every frame.
 #include "engine/nav/nav_log.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The navmesh and its queries: paths, nearest points, rays.
 #include "engine/nav/nav_mesh.h"
 
 #include <DetourCommon.h>

@@ -1,3 +1,4 @@
+// The scene components that feed the bake: navmesh shapes and scene settings.
 #include "engine/nav/nav_source.h"
 
 #include "engine/core/scene_object.h"

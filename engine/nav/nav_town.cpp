@@ -1,3 +1,4 @@
+// Generating the procedural test town.
 #include "engine/nav/nav_town.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Navigation value types: building bake input from shapes, the input's hash, path helpers.
 #include "engine/nav/nav_types.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The navigation system: baking or loading the scene's navmesh, the crowd, and stepping agents.
 #include "engine/nav/nav_world.h"
 
 #include <DetourCrowd.h>
@@ -25,9 +26,16 @@ constexpr int kAvoidanceBands = 4;
 }  // namespace
 
 void registerNavTypes(TypeRegistry& types) {
+    if (types.find("NavAgent")) return;
     types.add<NavAgent>("NavAgent");
     types.add<NavMeshSource>("NavMeshSource");
     types.add<NavSceneSettings>("NavSceneSettings");
+}
+
+NavWorld& installNav(Engine& engine, NavWorldConfig config) {
+    registerNavTypes(engine.types());
+    if (NavWorld* w = engine.system<NavWorld>()) return *w;
+    return engine.addSystem(std::make_unique<NavWorld>(std::move(config)));
 }
 
 NavWorld::NavWorld(NavWorldConfig config) : config_(std::move(config)) {

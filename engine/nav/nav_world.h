@@ -108,4 +108,7 @@ class NavWorld : public EngineSystem {
     bool rebakeRequested_ = false;
 };
 
+/// Registers the types and adds a world (once; later calls return the same world).
+NavWorld& installNav(Engine& engine, NavWorldConfig config = {});
+
 }  // namespace grit

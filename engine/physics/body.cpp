@@ -106,12 +106,15 @@ void Body::moveTo(Vec3 worldPosition) {
     object().setPosition(worldPosition);
 }
 
+// Unchanged freezes rebuild nothing: a motorcycle sets its roll freeze every step.
 void Body::setFreezePosition(bool x, bool y, bool z) {
+    if (freezePosX_ == x && freezePosY_ == y && freezePosZ_ == z) return;
     freezePosX_ = x, freezePosY_ = y, freezePosZ_ = z;
     propsChanged();
 }
 
 void Body::setFreezeRotation(bool x, bool y, bool z) {
+    if (freezeRotX_ == x && freezeRotY_ == y && freezeRotZ_ == z) return;
     freezeRotX_ = x, freezeRotY_ = y, freezeRotZ_ = z;
     propsChanged();
 }

@@ -319,12 +319,12 @@ PhysicsWorld& installPhysics(Engine& engine, const PhysicsSettings& settings) {
     return world;
 }
 
-PhysicsWorld& installPhysics(Engine& engine, const std::string& settingsFile) {
+PhysicsSettings loadPhysicsSettings(const std::string& file) {
     PhysicsSettings settings;
     std::string error;
-    if (!settings.loadFile(settingsFile, error))
+    if (!settings.loadFile(file, error))
         log::error("Physics settings not loaded, using defaults: " + error);
-    return installPhysics(engine, settings);
+    return settings;
 }
 
 }  // namespace grit

@@ -121,8 +121,8 @@ class PhysicsWorld : public EngineSystem {
 void registerPhysicsTypes(TypeRegistry& types);
 /// Registers the types and adds a world to the engine (once; later calls return the same world).
 PhysicsWorld& installPhysics(Engine& engine, const PhysicsSettings& settings = {});
-/// The same with settings read from a file (content/physics.json); a bad file is logged as an
-/// error and the defaults are used.
-PhysicsWorld& installPhysics(Engine& engine, const std::string& settingsFile);
+/// Settings read from a file (content/physics.json); a bad file is logged as an error and the
+/// defaults are used.
+PhysicsSettings loadPhysicsSettings(const std::string& file);
 
 }  // namespace grit

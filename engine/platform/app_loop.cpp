@@ -1,3 +1,4 @@
+// The executable's frame loop: events or a replay in, a step with the frame time, a swap.
 #include "engine/platform/app_loop.h"
 
 #include <chrono>

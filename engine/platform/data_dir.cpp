@@ -1,3 +1,4 @@
+// Finding and checking the persistent-data directory.
 #include "engine/platform/data_dir.h"
 
 #include <fcntl.h>

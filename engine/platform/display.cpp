@@ -1,3 +1,4 @@
+// The display service: screen size and the render resolution.
 #include "engine/platform/display.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Path helpers and atomic whole-file reads and writes.
 #include "engine/platform/files.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// The key-value store over SQLite.
 #include "engine/platform/kv_store.h"
 
 #include <sqlite3.h>

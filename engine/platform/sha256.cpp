@@ -1,3 +1,4 @@
+// SHA-256 over OpenSSL.
 #include "engine/platform/sha256.h"
 
 #include <openssl/evp.h>

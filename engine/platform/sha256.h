@@ -1,4 +1,5 @@
 #pragma once
+// SHA-256 digests as lowercase hex.
 #include <string>
 #include <string_view>
 

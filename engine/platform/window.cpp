@@ -1,3 +1,4 @@
+// The window and its GL context over SDL2, and the platform events it reads.
 #include "engine/platform/window.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// Mapping SDL scancodes and controller buttons to our key codes.
 #include "engine/platform/window_keys.h"
 
 #include <SDL_gamecontroller.h>

@@ -1,3 +1,4 @@
+// PNG reading and writing, and reading back the framebuffer.
 #include "engine/render/image.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// 4x4 matrices: poses, inverse poses, projections, products.
 #include "engine/render/mat4.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Primitive meshes, OBJ files, and uploading meshes to the GPU.
 #include "engine/render/mesh.h"
 
 #include <algorithm>
@@ -233,6 +234,24 @@ bool loadObj(const std::string& path, MeshData& out, std::string& error) {
     std::stringstream ss;
     ss << in.rdbuf();
     return parseObj(ss.str(), path, out, error);
+}
+
+bool primitiveMesh(const std::string& name, MeshData& out) {
+    struct Maker {
+        const char* name;
+        MeshData (*make)();
+    };
+    static constexpr Maker kMakers[] = {
+        {"box", [] { return makeBox(); }},         {"sphere", [] { return makeSphere(); }},
+        {"capsule", [] { return makeCapsule(); }}, {"cylinder", [] { return makeCylinder(); }},
+        {"plane", [] { return makePlane(); }},     {"quad", [] { return makeQuad(); }},
+    };
+    for (const Maker& m : kMakers)
+        if (name == m.name) {
+            out = m.make();
+            return true;
+        }
+    return false;
 }
 
 bool loadMeshFile(const std::string& path, MeshData& out, std::string& error) {

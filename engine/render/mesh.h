@@ -32,6 +32,10 @@ MeshData makePlane();
 /// 1 × 1 in xy, facing -z (towards a camera looking along +z).
 MeshData makeQuad();
 
+/// The primitive of a mesh name ("box", "sphere", "capsule", "cylinder", "plane", "quad");
+/// false for any other name (a file path).
+bool primitiveMesh(const std::string& name, MeshData& out);
+
 /// Wavefront OBJ: v, vt, vn and f (triangles or polygons, negative indices). False with
 /// `error` as "<file>:<line>: <what>" on a bad file.
 bool loadObj(const std::string& path, MeshData& out, std::string& error);

@@ -18,6 +18,14 @@
 
 namespace grit::render {
 
+RenderSystem& installRender(Engine& engine, RenderConfig config) {
+    registerRenderTypes(engine.types());
+    if (RenderSystem* s = engine.system<RenderSystem>()) return *s;
+    auto system = std::make_unique<RenderSystem>();
+    if (!config.contentRoot.empty()) system->setContentRoot(std::move(config.contentRoot));
+    return engine.addSystem(std::move(system));
+}
+
 RenderSystem::RenderSystem() {
     detectGlKind();
     ok_ = lit_.build("lit", shaders::kLitVertex, shaders::kLitFragment) &&

@@ -163,4 +163,13 @@ class RenderSystem : public EngineSystem {
     Image screenshot_;
 };
 
+struct RenderConfig {
+    /// Where relative mesh and texture paths are found; empty: the working folder.
+    std::string contentRoot;
+};
+
+/// Registers the render components and adds the renderer (once; later calls return the same
+/// one). Needs a current GL context; check `ok()` before drawing with it.
+RenderSystem& installRender(Engine& engine, RenderConfig config = {});
+
 }  // namespace grit::render

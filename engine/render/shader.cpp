@@ -1,3 +1,4 @@
+// Compiling and linking shader programs for GL or GL ES.
 #include "engine/render/shader.h"
 
 #include <cstring>

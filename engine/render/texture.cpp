@@ -1,3 +1,4 @@
+// Creating and updating GPU textures.
 #include "engine/render/texture.h"
 
 #include <utility>

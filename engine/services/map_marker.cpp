@@ -1,3 +1,4 @@
+// The map marker component.
 #include "engine/services/map_marker.h"
 
 #include "engine/core/engine.h"

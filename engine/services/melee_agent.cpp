@@ -1,3 +1,4 @@
+// The melee agent: noticing, chasing and striking a target.
 #include "engine/services/melee_agent.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Calling a method by name on a target object's live components.
 #include "engine/services/named_call.h"
 
 #include "engine/core/engine.h"

@@ -1,3 +1,4 @@
+// Running the calls scene content binds to UI events.
 #include "engine/ui/bound_call.h"
 
 #include "engine/core/engine.h"

@@ -1,3 +1,4 @@
+// The button widget: clicks and their listeners.
 #include "engine/ui/button.h"
 
 #include "engine/core/engine.h"

@@ -1,3 +1,4 @@
+// The canvas component: its scale to the screen.
 #include "engine/ui/canvas.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Font faces and their glyph atlases.
 #include "engine/ui/font_cache.h"
 
 #include <SDL2/SDL.h>

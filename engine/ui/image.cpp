@@ -1,3 +1,4 @@
+// The image widget: sprites, fills and aspect.
 #include "engine/ui/image.h"
 
 #include <algorithm>

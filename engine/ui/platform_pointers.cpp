@@ -1,3 +1,4 @@
+// Turning the platform's mouse and touches into UI pointers.
 #include "engine/ui/platform_pointers.h"
 
 #include "engine/core/engine.h"

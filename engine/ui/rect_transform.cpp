@@ -1,3 +1,4 @@
+// The rect transform: layout of a rectangle inside its parent's.
 #include "engine/ui/rect_transform.h"
 
 #include "engine/core/engine.h"

@@ -1,3 +1,4 @@
+// Registering the UI components for scene files.
 #include "engine/ui/register.h"
 
 #include "engine/core/reflection.h"

@@ -1,3 +1,4 @@
+// The selectable base: interactable state and tint transitions.
 #include "engine/ui/selectable.h"
 
 #include "engine/core/engine.h"

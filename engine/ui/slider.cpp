@@ -1,3 +1,4 @@
+// The slider widget: value from pointer position, fill and handle layout.
 #include "engine/ui/slider.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The text widget: layout, wrapping and best fit of glyph quads.
 #include "engine/ui/text.h"
 
 #include <algorithm>

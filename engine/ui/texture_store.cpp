@@ -1,3 +1,4 @@
+// The UI's in-memory textures and their versions.
 #include "engine/ui/texture_store.h"
 
 #include <stb/stb_image.h>

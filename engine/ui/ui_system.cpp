@@ -1,3 +1,4 @@
+// The UI system: pointer dispatch, layout, and building the frame's draw list.
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
@@ -500,9 +501,10 @@ void UiSystem::endFrame(Engine&) {
 }
 
 UiSystem& installUi(Engine& engine, UiConfig config) {
+    registerUiTypes(engine.types());
+    if (UiSystem* s = engine.system<UiSystem>()) return *s;
     if (config.contentRoot.empty())
         if (auto* content = engine.service<ContentLibrary>()) config.contentRoot = content->root();
-    registerUiTypes(engine.types());
     UiSystem& ui = engine.addSystem(std::make_unique<UiSystem>(std::move(config)));
     usePlatformPointers(ui, engine);
     return ui;

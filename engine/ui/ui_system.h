@@ -165,8 +165,8 @@ class UiSystem : public EngineSystem {
     bool autoDrawer_ = true;
 };
 
-/// Adds the UI system (after the input system, whose events it reads), registers the UI
-/// components and feeds it the platform's mouse and touches.
+/// Adds the UI system (after the input system, whose events it reads; once, later calls return
+/// the same one), registers the UI components and feeds it the platform's mouse and touches.
 UiSystem& installUi(Engine& engine, UiConfig config = {});
 
 }  // namespace grit

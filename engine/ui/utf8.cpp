@@ -1,3 +1,4 @@
+// Decoding UTF-8 into code points.
 #include "engine/ui/utf8.h"
 
 #include <cstdint>

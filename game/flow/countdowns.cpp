@@ -10,6 +10,7 @@
 #include "game/common/widgets.h"
 #include "game/flow/objective_handler.h"
 #include "game/flow/ui_manager.h"
+#include "game/player/third_person_controller.h"
 
 namespace game {
 
@@ -72,7 +73,9 @@ void TriggerInstruction::onTriggerEnter(grit::Collider& other) {
 
 void TriggerInstruction::entered(grit::SceneObject& other) {
     if (other.compareTag(tags::Player)) {
-        ObjectiveHandler::ShowPrompt("PickUp Vehicle First");
+        // A driver rides through the volume with the car; only the car counts then.
+        const ThirdPersonController* p = other.getComponentInParent<ThirdPersonController>();
+        if (!p || !p->IsDriving) ObjectiveHandler::ShowPrompt("PickUp Vehicle First");
         return;
     }
     if (!other.compareTag(tags::Car) || IsTriggered) return;

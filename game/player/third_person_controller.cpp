@@ -12,6 +12,7 @@
 #include "game/player/camera/cam_pivot_controller.h"
 #include "game/player/input/orra_input.h"
 #include "game/player/input/virtual_controls.h"
+#include "game/vehicles/vehicle.h"
 
 namespace game {
 
@@ -96,7 +97,7 @@ void ThirdPersonController::onFrame() {
         rotationStep(dt);
         footstepStep(dt);
         weaponBookkeeping();
-        // Driving hooks in here once the character has it.
+        drivingStep();
         weaponIkTargets(dt);
     }
     if (DisableAllMove) {
@@ -106,6 +107,8 @@ void ThirdPersonController::onFrame() {
 }
 
 void ThirdPersonController::deadStep() {
+    // A driver who dies is put beside the vehicle, which stops taking input.
+    if (IsDriving) stepOutOfVehicle();
     Health = 0;
     CanMove = IsArmed = IsRolling = IsDriving = Shot = WallInFront = InverseKinematics = false;
     IsRunning = IsCrouched = IsJumping = IsGrounded = false;
@@ -306,6 +309,7 @@ void ThirdPersonController::reflect(grit::TypeBuilder<ThirdPersonController>& t)
         .field("IKPositionRightHand", &T::IKPositionRightHand)
         .field("IKPositionLeftHand", &T::IKPositionLeftHand)
         .field("HumanoidSpine", &T::HumanoidSpine)
+        .field("VehicleInArea", &T::VehicleInArea)
         .field("Health", &T::Health)
         .field("IsDead", &T::IsDead)
         .field("DisableAllMove", &T::DisableAllMove)

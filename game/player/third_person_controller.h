@@ -28,6 +28,7 @@ namespace game {
 
 class CamPivotController;
 class GameManagerAndUI;
+class Vehicle;
 
 class ThirdPersonController : public grit::Component {
   public:
@@ -100,6 +101,8 @@ class ThirdPersonController : public grit::Component {
     grit::Ref<grit::SceneObject> IKPositionLeftHand;
     /// The upper-chest bone (the chest without one); the camera follows it.
     grit::Ref<grit::SceneObject> HumanoidSpine;
+    /// The vehicle whose entry area the character stands in, or is driving.
+    grit::Ref<Vehicle> VehicleInArea;
     /// Hit points; attackers subtract from it directly; at or below 0 the character dies.
     float Health = 100;
 
@@ -119,6 +122,11 @@ class ThirdPersonController : public grit::Component {
     void onFirstFrame() override;
     void onFrame() override;
     void onFixedStep() override;
+    // Contacts: vehicle areas, ground weapons, dead and ragdoll zones (controller_driving.cpp).
+    void onTriggerEnter(grit::Collider& other) override;
+    void onTriggerStay(grit::Collider& other) override;
+    void onTriggerExit(grit::Collider& other) override;
+    void onCollisionEnter(const grit::Collision& c) override;
 
     // Called by scripts, delayed calls and clip events, by name.
     void DisableLocomotion();
@@ -182,6 +190,11 @@ class ThirdPersonController : public grit::Component {
     void pullTrigger();
     void punchStrike(const char* logLine, grit::HumanoidBone bone, float kick);
     void WeaponRecoil();
+    // Contacts and driving (controller_driving.cpp).
+    void deadlyContact(const grit::SceneObject& other);
+    void drivingStep();
+    void pickUpWeapon();
+    void stepOutOfVehicle();
 
     grit::Ref<GameManagerAndUI> Game;
     grit::Ref<grit::Body> rb;
@@ -208,6 +221,9 @@ class ThirdPersonController : public grit::Component {
     float SlidingVelocity = 0;
     float GroundAngle = 0;
     bool AdjustHeight = false;
+    /// The ground weapon the character stands at (set in trigger stay, taken in the frame).
+    grit::Ref<Weapon> groundWeapon_;
+    bool warnedPickup_ = false;
 };
 
 }  // namespace game

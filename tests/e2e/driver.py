@@ -26,8 +26,10 @@ def replay(game, rec, workdir, level, objects, data_from=None):
     data = tempfile.mkdtemp(dir=workdir)
     if data_from:
         shutil.copytree(data_from, data, dirs_exist_ok=True)
+    # Without ads: an interstitial would hold the game at the win, and whether one shows
+    # depends on the machine's network.
     args = [game, "--headless", "--scene", "MainMenu", "--level", str(level), "--data-dir", data,
-            "--replay", path, "--verbose"]
+            "--replay", path, "--verbose", "--no-ads"]
     for name in objects:
         args += ["--print-object", name]
     done = subprocess.run(args, capture_output=True, text=True)
@@ -76,6 +78,6 @@ def shop_data(game, workdir):
     chosen (shop_run.rec, written by make_shop_run.py)."""
     data = os.path.join(workdir, "shop_data")
     shutil.rmtree(data, ignore_errors=True)
-    subprocess.run([game, "--headless", "--scene", "MainMenu", "--data-dir", data, "--replay",
-                    os.path.join(HERE, "shop_run.rec")], capture_output=True, check=True)
+    subprocess.run([game, "--headless", "--scene", "MainMenu", "--data-dir", data, "--no-ads",
+                    "--replay", os.path.join(HERE, "shop_run.rec")], capture_output=True, check=True)
     return data

@@ -43,7 +43,8 @@ def check(game, rec):
         with open(path, "w") as f:
             rec.write(f)
         out = subprocess.run([game, "--headless", "--scene", "MainMenu", "--data-dir",
-                              os.path.join(workdir, "data"), "--replay", path, "--verbose"],
+                              os.path.join(workdir, "data"), "--replay", path, "--verbose",
+                              "--no-ads"],
                              capture_output=True, text=True)
         text = out.stdout + out.stderr
     for want in ("Loadout: bare hands, Pistol, Rifle; in hand: Rifle", "Rifle fired"):

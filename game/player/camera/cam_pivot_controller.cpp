@@ -15,6 +15,7 @@
 #include "game/player/input/virtual_controls.h"
 #include "game/player/third_person_controller.h"
 #include "game/player/weapon.h"
+#include "game/vehicles/vehicle.h"
 
 namespace game {
 
@@ -69,6 +70,7 @@ bool CamPivotController::targetAlive() const {
 }
 
 Vec3 CamPivotController::followTarget() const {
+    if (const Vehicle* v = drivenVehicle()) return drivingTarget(*v);
     const ThirdPersonController* p = PlayerTarget.get();
     const grit::SceneObject& body = p->object();
     // Without a skeleton the chest is taken 1.4 above the feet.
@@ -88,7 +90,7 @@ void CamPivotController::onFrame() {
         rotX += (rotxtarget - rotX) * grit::clamp01(e.time().fixedDeltaTime * 30);
         rotY += ymouse * RotationSpeed;
         object().setRotation(Quat::euler(rotX, rotY, 0));
-        // Turning behind a driven vehicle comes with the vehicles.
+        if (const Vehicle* v = drivenVehicle()) autoRotateBehindVehicle(*v, dt);
     }
 
     TimeScale& ts = TimeScale::of(e);
@@ -121,8 +123,9 @@ void CamPivotController::onLateFrame() {
     grit::SceneObject& pivot = object();
     grit::SceneObject& camObj = cam->object();
     const float dt = engine().time().deltaTime;
+    const Vehicle* driven = drivenVehicle();
 
-    if (!Aiming)
+    if (!Aiming && !driven)
         camObj.setPosition(pivot.position() - pivot.forward() * ActualDistance +
                            pivot.right() * X_adjust + pivot.up() * Y_adjust);
 
@@ -152,12 +155,17 @@ void CamPivotController::onLateFrame() {
     const bool armed = player && player->IsArmed;
     ActualDistance = blend(ActualDistance, armed ? IsArmedDistance : Distance, 5, dt);
 
-    // Keep the camera in front of whatever stands between the shoulder and it.
+    if (driven) placeDrivingCamera(*driven, camObj);
+
+    // Keep the camera in front of whatever stands between the shoulder (or, driving, the pivot)
+    // and it.
     if (grit::PhysicsWorld* world = engine().system<grit::PhysicsWorld>()) {
-        const Vec3 from =
-            pivot.position() + pivot.right() * (X_adjust * 0.5f) + pivot.up() * (Y_adjust * 0.5f);
+        const Vec3 from = driven ? pivot.position()
+                                 : pivot.position() + pivot.right() * (X_adjust * 0.5f) +
+                                       pivot.up() * (Y_adjust * 0.5f);
         grit::RaycastHit hit;
-        if (world->linecast(from, camObj.position(), hit, CameraCollisionLayer))
+        const uint32_t mask = driven ? CameraCollisionDrivingLayer : CameraCollisionLayer;
+        if (world->linecast(from, camObj.position(), hit, mask))
             camObj.setPosition(hit.point + hit.normal * 0.05f);
     }
 }

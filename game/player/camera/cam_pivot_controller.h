@@ -13,6 +13,7 @@ class Camera;
 namespace game {
 
 class ThirdPersonController;
+class Vehicle;
 
 class CamPivotController : public grit::Component {
   public:
@@ -65,6 +66,8 @@ class CamPivotController : public grit::Component {
     void Shake(float Strenght);
 
     float actualDistance() const { return ActualDistance; }
+    /// Seconds without look input while driving.
+    float timeToAutoRotation() const { return CurrentTimeToAutoRotation; }
     float startFieldOfView() const { return StartCameraFOV; }
 
     static void reflect(grit::TypeBuilder<CamPivotController>& t);
@@ -73,6 +76,12 @@ class CamPivotController : public grit::Component {
     void findCamera();
     bool targetAlive() const;
     grit::Vec3 followTarget() const;
+    // The driving side (cam_pivot_driving.cpp).
+    /// The vehicle the followed character drives, or null on foot.
+    const Vehicle* drivenVehicle() const;
+    void autoRotateBehindVehicle(const Vehicle& vehicle, float dt);
+    grit::Vec3 drivingTarget(const Vehicle& vehicle) const;
+    void placeDrivingCamera(const Vehicle& vehicle, grit::SceneObject& camera) const;
 
     float StartCameraFOV = 60;
     float ActualDistance = 5;

@@ -23,12 +23,13 @@ struct AnimFixture {
 
     AnimFixture() {
         auto f = files;
-        system = &AnimationSystem::install(
-            engine, [f](const std::string& path) -> std::optional<std::string> {
-                auto it = f->find(path);
-                if (it == f->end()) return std::nullopt;
-                return it->second;
-            });
+        AnimationConfig animation;
+        animation.reader = [f](const std::string& path) -> std::optional<std::string> {
+            auto it = f->find(path);
+            if (it == f->end()) return std::nullopt;
+            return it->second;
+        };
+        system = &installAnimation(engine, animation);
     }
 
     void addFile(const std::string& path, const nlohmann::json& j) { (*files)[path] = j.dump(); }

@@ -48,7 +48,7 @@ struct Calls : Component {
 
 struct ContentTest : ::testing::Test {
     Engine engine;
-    AnimationSystem& system = AnimationSystem::install(engine);
+    AnimationSystem& system = installAnimation(engine);
     Animator* a = nullptr;
     Calls* calls = nullptr;
 

@@ -45,7 +45,7 @@ struct SceneFileTest : ::testing::Test {
     SceneFileTest() {
         engine.types().add<Mover>("Mover");
         engine.types().add<Follower>("Follower");
-        lib = &installContent(engine, "/nonexistent-content");
+        lib = &installContent(engine, {.root = "/nonexistent-content"});
         gOrder.clear();
     }
     Engine engine;

@@ -209,8 +209,9 @@ TEST(AudioInstall, BindsTheEnginesStoreOnItsFirstFrame) {
     Engine engine;
     auto& store = engine.provide(std::make_shared<KeyValueStore>());
     store.setInt(AudioSystem::kMusicKey, 40);
-    AudioSystem& audio = installAudio(engine, true);
+    AudioSystem& audio = installAudio(engine, {.contentRoot = {}, .nullDevice = true});
     EXPECT_TRUE(audio.usingNullDevice());
+    EXPECT_EQ(&installAudio(engine), &audio) << "one audio system per engine";
     EXPECT_NE(engine.types().find("AudioSource"), nullptr);
     stepFrames(engine, 1);
     EXPECT_FLOAT_EQ(audio.channelVolume(AudioChannel::Music), 0.4f);

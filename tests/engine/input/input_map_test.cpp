@@ -39,32 +39,25 @@ class TempDir {
     fs::path path_;
 };
 
-TEST(InputMapTest, ShippedFileMatchesTheBuiltInMapAndNamesEveryGameControl) {
+TEST(InputMapTest, ShippedFileLoadsCleanlyAndBindsEveryGameControl) {
     LogCapture log;
     InputMap shipped = loadInputMap(shippedPath());
     EXPECT_TRUE(log.entries().empty()) << log.texts().front();
-    InputMap defaults = InputMap::defaults();
-    ASSERT_EQ(shipped.buttons.size(), defaults.buttons.size());
-    ASSERT_EQ(shipped.axes.size(), defaults.axes.size());
-    for (const auto& b : defaults.buttons) {
-        ASSERT_NE(shipped.button(b.name), nullptr) << b.name;
-        EXPECT_EQ(shipped.button(b.name)->bindings, b.bindings) << b.name;
-    }
-    for (const auto& a : defaults.axes) {
-        const AxisDef* s = shipped.axis(a.name);
-        ASSERT_NE(s, nullptr) << a.name;
-        EXPECT_EQ(inputMapToJson({{}, {*s}}), inputMapToJson({{}, {a}})) << a.name;
-    }
     for (const char* name : {"Fire1", "Fire2", "Reload", "Jump", "Run", "Roll", "Crouch",
-                             "Interact", "Next", "Previous"})
-        EXPECT_NE(defaults.button(name), nullptr) << name;
+                             "Interact", "Next", "Previous", "Pause"}) {
+        const ButtonDef* b = shipped.button(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_FALSE(b->bindings.empty()) << name;
+    }
     for (const char* name :
          {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Crouch", "Mouse ScrollWheel"})
-        EXPECT_NE(defaults.axis(name), nullptr) << name;
+        EXPECT_NE(shipped.axis(name), nullptr) << name;
+    EXPECT_EQ(bindingName(shipped.button("Jump")->bindings.front()), "f");
+    EXPECT_EQ(shipped.axis("Horizontal")->deadZone, 0.15f);
 }
 
 TEST(InputMapTest, NoTwoCommandsShareAControlAndRawKeysStayFree) {
-    InputMap m = InputMap::defaults();
+    InputMap m = loadInputMap(shippedPath());
     std::set<std::string> used;
     auto claim = [&](const Binding& b, const std::string& who) {
         EXPECT_TRUE(used.insert(bindingName(b)).second) << bindingName(b) << " again in " << who;
@@ -78,14 +71,19 @@ TEST(InputMapTest, NoTwoCommandsShareAControlAndRawKeysStayFree) {
         for (const auto& x : a.negative)
             claim(x, a.name);
     }
-    // Read directly by the game or the window; Space is the vehicle brake.
-    for (const char* raw : {"f2", "f3", "f11", "v", "tab", "l", "g", "space", "return"})
+    // Read directly by the game or the window.
+    for (const char* raw : {"f2", "f3", "f11", "v", "tab", "l", "g", "return"})
         EXPECT_EQ(used.count(raw), 0u) << raw;
     // The crouch axis is read with ±0.9 thresholds that rewrite the crouch flags: no keys on it.
     const AxisDef* crouch = m.axis("Crouch");
     EXPECT_TRUE(crouch->positive.empty());
     EXPECT_TRUE(crouch->negative.empty());
     EXPECT_EQ(crouch->mouse, MouseAxis::None);
+    // Space brakes a vehicle and a held jump is full throttle: never one key for both.
+    const ButtonDef* jump = m.button("Jump");
+    const ButtonDef* handbrake = m.button("Handbrake");
+    ASSERT_TRUE(jump && handbrake);
+    EXPECT_EQ(bindingName(handbrake->bindings[0]), "space");
 }
 
 TEST(InputMapTest, BindingNamesRoundTrip) {
@@ -128,20 +126,24 @@ TEST(InputMapTest, BadMapFilesAreErrorsNamingFileAndLine) {
     }
 }
 
-TEST(InputMapTest, ABrokenShippedMapKeepsTheBuiltInBindings) {
+TEST(InputMapTest, ABrokenOrMissingShippedMapIsOneErrorAndBindsNothing) {
     TempDir dir;
     writeFile(dir.file("input.json"), "{ not json");
-    LogCapture log;
-    InputMap m = loadInputMap(dir.file("input.json"));
-    EXPECT_TRUE(log.contains(LogLevel::Error, "input.json: line 1"));
-    ASSERT_NE(m.button("Fire1"), nullptr);
-    EXPECT_EQ(m.button("Fire1")->bindings, InputMap::defaults().button("Fire1")->bindings);
+    for (const std::string& path : {dir.file("input.json"), dir.file("absent.json")}) {
+        LogCapture log;
+        InputMap m = loadInputMap(path);
+        ASSERT_EQ(log.entries().size(), 1u) << path;
+        EXPECT_TRUE(log.contains(LogLevel::Error, path)) << log.texts().front();
+        EXPECT_TRUE(log.contains(LogLevel::Error, "no controls are bound"));
+        EXPECT_TRUE(m.buttons.empty());
+        EXPECT_TRUE(m.axes.empty());
+    }
 }
 
 TEST(InputMapTest, RebindingSurvivesRestartAndBadEntriesFallBackToTheShippedOnes) {
     TempDir dir;
     const std::string path = dir.file(kRebindingFile);
-    const InputMap shipped = InputMap::defaults();
+    const InputMap shipped = loadInputMap(shippedPath());
     {
         // A run where the player moves Jump to J and makes the mouse look faster.
         InputMap m = shipped;

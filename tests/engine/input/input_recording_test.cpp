@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
+#include "tests/support/shipped_input_map.h"
 
 namespace grit::input {
 namespace {
@@ -61,7 +62,7 @@ template <class Source>
 RunResult run(Source&& nextFrame, InputRecorder* recorder) {
     LogCapture capture;
     Engine engine({7});
-    auto& input = engine.addSystem(std::make_unique<InputSystem>());
+    auto& input = engine.addSystem(std::make_unique<InputSystem>(test::shippedInputMap()));
     SceneObject& player = engine.createObject("player");
     player.addComponent<Walker>();
     std::vector<InputEvent> events;

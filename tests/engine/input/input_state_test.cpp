@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input_system.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/shipped_input_map.h"
 
 namespace grit::input {
 namespace {
@@ -18,7 +19,7 @@ class InputStateTest : public ::testing::Test {
     void frame(std::vector<InputEvent> events, double dt = test::kDt) {
         input.beginFrame(events, dt);
     }
-    Input input;
+    Input input{test::shippedInputMap()};
 };
 
 TEST_F(InputStateTest, KeyEdgesLastOneFrameAndPressReleaseInOneFrameGivesBoth) {
@@ -167,7 +168,7 @@ TEST(InputSystemTest, BuildsStateBeforeAnyComponentRunsInTheFrame) {
         void onFrame() override { sawDown = inputOf(engine())->keyDown(Key::P); }
     };
     Engine engine;
-    auto& sys = engine.addSystem(std::make_unique<InputSystem>());
+    auto& sys = engine.addSystem(std::make_unique<InputSystem>(test::shippedInputMap()));
     auto& probe = engine.createObject("probe").addComponent<Probe>();
     engine.step(test::kDt);
     sys.queue(InputEvent::key(E::KeyDown, Key::P));

@@ -25,7 +25,7 @@ float flat(Vec3 a, Vec3 b) {
 class NavAgents : public ::testing::Test {
   protected:
     void SetUp() override {
-        world = &engine.addSystem(std::make_unique<NavWorld>());
+        world = &installNav(engine);
         ASSERT_TRUE(world->build(test::yardInput()));
     }
     NavAgent& spawn(const char* name, Vec3 at) {
@@ -288,9 +288,9 @@ TEST_F(NavAgents, DebugLinesShowTheMeshAndAgentPaths) {
 
 TEST(NavScene, SceneShapesAndSettingsAreBakedAndAgentsWaitForTheMesh) {
     Engine engine;
-    registerNavTypes(engine.types());
-    NavWorld& world = engine.addSystem(std::make_unique<NavWorld>());
+    NavWorld& world = installNav(engine);
     EXPECT_NE(engine.types().find("NavAgent"), nullptr);
+    EXPECT_EQ(&installNav(engine), &world) << "one world per engine";
     const TypeInfo* agentType = engine.types().find("NavAgent");
     ASSERT_NE(agentType->field("stoppingDistance"), nullptr);
     EXPECT_NE(agentType->method("stop"), nullptr);

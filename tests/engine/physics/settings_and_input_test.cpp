@@ -61,12 +61,13 @@ TEST(PhysicsSettingsTest, BadFilesAreRefusedWithTheReason) {
 
 TEST(PhysicsSettingsTest, InstallingFromTheFile) {
     Engine engine;
-    PhysicsWorld& w = installPhysics(engine, kContentFile);
+    PhysicsWorld& w = installPhysics(engine, loadPhysicsSettings(kContentFile));
     EXPECT_EQ(w.settings().layer("Vehicle"), 10);
     EXPECT_EQ(&installPhysics(engine), &w) << "one world per engine";
     Engine other;
     LogCapture logs;
-    PhysicsWorld& fallback = installPhysics(other, std::string("/nonexistent/physics.json"));
+    PhysicsWorld& fallback =
+        installPhysics(other, loadPhysicsSettings("/nonexistent/physics.json"));
     EXPECT_TRUE(logs.contains(LogLevel::Error, "/nonexistent/physics.json"));
     EXPECT_EQ(fallback.settings().layer("Default"), 0);
 }

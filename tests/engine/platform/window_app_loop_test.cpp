@@ -9,6 +9,7 @@
 #include "engine/input/input_system.h"
 #include "engine/platform/app_loop.h"
 #include "engine/platform/window.h"
+#include "tests/support/shipped_input_map.h"
 
 namespace grit {
 namespace {
@@ -43,7 +44,7 @@ TEST(WindowAppLoopTest, ReplayFeedsRecordedTimesAndEventsAndRecordingCopiesThem)
     ASSERT_TRUE(recorder.open(out, error));
 
     Engine engine;
-    auto& in = engine.addSystem(std::make_unique<input::InputSystem>());
+    auto& in = engine.addSystem(std::make_unique<input::InputSystem>(test::shippedInputMap()));
     auto& log = engine.createObject("log").addComponent<FrameLog>();
     std::vector<std::pair<int64_t, bool>> calls;
     AppLoopOptions o;
@@ -102,7 +103,7 @@ TEST(WindowAppLoopTest, OffscreenWindowGivesAGlContextWithoutADisplay) {
 
     // A windowed loop tells the input state the drawable size from its first frame on.
     Engine engine;
-    auto& in = engine.addSystem(std::make_unique<input::InputSystem>());
+    auto& in = engine.addSystem(std::make_unique<input::InputSystem>(test::shippedInputMap()));
     AppLoopOptions loop;
     loop.frames = 2;
     EXPECT_EQ(runAppLoop(engine, w.get(), &in, loop).frames, 2);

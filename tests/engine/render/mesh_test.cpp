@@ -23,29 +23,31 @@ Bounds boundsOf(const MeshData& m) {
     return b;
 }
 
-TEST(MeshTest, PrimitivesHaveTheirNominalSizeUnitNormalsAndValidIndices) {
+TEST(MeshTest, PrimitivesByNameHaveTheirNominalSizeUnitNormalsAndValidIndices) {
     struct Case {
         const char* name;
-        MeshData mesh;
         Vec3 size;
     };
-    Case cases[] = {{"box", makeBox(), {1, 1, 1}},         {"sphere", makeSphere(), {1, 1, 1}},
-                    {"capsule", makeCapsule(), {1, 2, 1}}, {"cylinder", makeCylinder(), {1, 2, 1}},
-                    {"plane", makePlane(), {10, 0, 10}},   {"quad", makeQuad(), {1, 1, 0}}};
+    const Case cases[] = {{"box", {1, 1, 1}},      {"sphere", {1, 1, 1}}, {"capsule", {1, 2, 1}},
+                          {"cylinder", {1, 2, 1}}, {"plane", {10, 0, 10}}, {"quad", {1, 1, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_FALSE(c.mesh.indices.empty());
-        EXPECT_EQ(c.mesh.indices.size() % 3, 0u);
-        for (uint32_t i : c.mesh.indices)
-            ASSERT_LT(i, c.mesh.vertices.size());
-        for (const auto& v : c.mesh.vertices)
+        MeshData mesh;
+        ASSERT_TRUE(primitiveMesh(c.name, mesh));
+        ASSERT_FALSE(mesh.indices.empty());
+        EXPECT_EQ(mesh.indices.size() % 3, 0u);
+        for (uint32_t i : mesh.indices)
+            ASSERT_LT(i, mesh.vertices.size());
+        for (const auto& v : mesh.vertices)
             EXPECT_NEAR(v.normal.length(), 1.0f, 1e-4f);
-        Bounds b = boundsOf(c.mesh);
+        Bounds b = boundsOf(mesh);
         Vec3 size = b.hi - b.lo;
         EXPECT_NEAR(size.x, c.size.x, 1e-3f);
         EXPECT_NEAR(size.y, c.size.y, 1e-3f);
         EXPECT_NEAR(size.z, c.size.z, 1e-2f);
     }
+    MeshData file;
+    EXPECT_FALSE(primitiveMesh("models/car.obj", file)) << "a file name is no primitive";
 }
 
 TEST(MeshTest, ObjFilesWithPolygonsNegativeIndicesAndNoNormals) {

@@ -22,8 +22,7 @@ class SceneRenderTest : public GlTest {
     void SetUp() override {
         GlTest::SetUp();
         if (IsSkipped()) return;
-        registerRenderTypes(engine.types());
-        rs = &engine.addSystem(std::make_unique<RenderSystem>());
+        rs = &installRender(engine);
         ASSERT_TRUE(rs->ok());
         rs->setTargetSize(160, 120);
         rs->setShadowMapSize(512);

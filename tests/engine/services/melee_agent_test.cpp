@@ -41,7 +41,7 @@ class MeleeScene : public ::testing::Test {
         installPhysics(engine).setGravity({0, 0, 0});
         registerServiceTypes(engine.types());
         engine.types().add<CallProbe>("CallProbe");
-        nav = &engine.addSystem(std::make_unique<NavWorld>());
+        nav = &installNav(engine);
         NavBakeInput in;
         in.addQuad({0, 0, 0}, {40, 40}, Quat::identity(), NavArea::Walkable);
         ASSERT_TRUE(nav->build(in));

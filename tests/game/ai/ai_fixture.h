@@ -16,6 +16,7 @@
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
+#include "engine/setup/engine_setup.h"
 #include "game/ai/behaviours/ai_state_behaviour.h"
 #include "game/ai/vigil_ai.h"
 #include "game/registry.h"
@@ -48,19 +49,13 @@ class StubBehaviour : public AIStateBehaviour {
 class AiScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        grit::render::registerRenderTypes(engine.types());
+        const grit::EngineSystems systems = grit::setUpEngine(
+            engine, {.parts = grit::kContentPart | grit::kPhysicsPart | grit::kNavPart |
+                              grit::kAnimationPart | grit::kAudioPart});
         registerGameTypes(engine.types());
-        content = &grit::installContent(engine);
-        grit::PhysicsSettings settings;
-        std::string error;
-        ASSERT_TRUE(settings.loadFile(content->resolve("physics.json"), error)) << error;
-        physics = &grit::installPhysics(engine, settings);
-        grit::registerNavTypes(engine.types());
-        nav = &engine.addSystem(std::make_unique<grit::NavWorld>());
-        grit::ContentLibrary* lib = content;
-        grit::AnimationSystem::install(
-            engine, [lib](const std::string& path) { return lib->readText(path); });
-        grit::installAudio(engine, true);
+        content = systems.content;
+        physics = systems.physics;
+        nav = systems.nav;
         engine.random().reseed(7);
     }
 

@@ -11,6 +11,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"
+#include "engine/setup/engine_setup.h"
 #include "game/ai/ai_debug_overlay.h"
 #include "game/registry.h"
 #include "tests/engine/render/gl_fixture.h"
@@ -30,21 +31,15 @@ class PatrolPicture : public grit::test::GlTest {
 
 TEST_F(PatrolPicture, PatrolLevelWithTheDebugViewShowsConesAndPaths) {
     if (IsSkipped()) return;
-    grit::render::registerRenderTypes(engine.types());
+    const grit::EngineSystems systems = grit::setUpEngine(
+        engine, {.parts = grit::kContentPart | grit::kPhysicsPart | grit::kNavPart |
+                          grit::kAnimationPart | grit::kAudioPart});
     registerGameTypes(engine.types());
-    grit::ContentLibrary& content = grit::installContent(engine);
-    grit::PhysicsSettings settings;
-    std::string error;
-    ASSERT_TRUE(settings.loadFile(content.resolve("physics.json"), error)) << error;
-    grit::installPhysics(engine, settings);
-    grit::registerNavTypes(engine.types());
-    auto& nav = engine.addSystem(std::make_unique<grit::NavWorld>());
-    grit::AnimationSystem::install(
-        engine, [&content](const std::string& path) { return content.readText(path); });
-    grit::installAudio(engine, true);
+    grit::ContentLibrary& content = *systems.content;
+    grit::NavWorld& nav = *systems.nav;
     auto& overlay = engine.addSystem(std::make_unique<AiDebugOverlay>());
     overlay.forceVisible = true;
-    auto* rs = &engine.addSystem(std::make_unique<grit::render::RenderSystem>());
+    grit::render::RenderSystem* rs = grit::setUpEngine(engine, {.parts = grit::kRenderPart}).render;
     ASSERT_TRUE(rs->ok());
     rs->setTargetSize(320, 240);
 

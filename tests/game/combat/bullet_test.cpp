@@ -13,6 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
+#include "engine/setup/engine_setup.h"
 #include "game/combat/bullet.h"
 #include "game/registry.h"
 #include "tests/support/manual_clock.h"
@@ -53,17 +54,15 @@ struct ShotProbe : grit::Component {
 class BulletScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        grit::render::registerRenderTypes(engine.types());
+        const grit::EngineSystems systems =
+            grit::setUpEngine(engine, {.parts = grit::kContentPart | grit::kPhysicsPart});
         registerGameTypes(engine.types());
         engine.types().add<PositionProbe>("PositionProbe");
         engine.types().add<ShotProbe>("ShotProbe");
-        content = &grit::installContent(engine);
+        content = systems.content;
         content->addText("templates/test/impact.json", kImpact);
         content->addText("templates/test/hole.json", kHole);
-        grit::PhysicsSettings settings;
-        std::string error;
-        ASSERT_TRUE(settings.loadFile(content->resolve("physics.json"), error)) << error;
-        world = &grit::installPhysics(engine, settings);
+        world = systems.physics;
     }
 
     grit::SceneObject& wall(Vec3 centre, Vec3 size, const char* tag = "Concrete") {

@@ -13,6 +13,7 @@
 #include "engine/platform/kv_store.h"
 #include "engine/services/map_marker.h"
 #include "engine/services/melee_agent.h"
+#include "engine/setup/engine_setup.h"
 #include "engine/ui/image.h"
 #include "engine/ui/register.h"
 #include "game/combat/ai_health.h"
@@ -42,11 +43,12 @@ struct EventProbe : grit::Component {
 class DamageScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        grit::registerUiTypes(engine.types());
+        world = grit::setUpEngine(engine,
+                                  {.parts = grit::kPhysicsPart, .physics = grit::PhysicsSettings{}})
+                    .physics;
         registerGameTypes(engine.types());
         engine.types().add<EventProbe>("EventProbe");
         engine.provide<grit::KeyValueStore>(std::make_shared<grit::KeyValueStore>());
-        world = &grit::installPhysics(engine);
         world->setGravity({0, 0, 0});
     }
 

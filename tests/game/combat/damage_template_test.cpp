@@ -12,6 +12,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
 #include "engine/services/melee_agent.h"
+#include "engine/setup/engine_setup.h"
 #include "game/combat/damageable_ai.h"
 #include "game/flow/game_manager.h"
 #include "game/player/third_person_controller.h"
@@ -36,15 +37,15 @@ constexpr const char* kEnemy = R"({"format": "gritline-template", "version": 1, 
 
 TEST(DamageTemplate, AWiredEnemyHuntsStrikesByEventAndLeavesTheListWhenKilled) {
     grit::Engine engine;
-    grit::render::registerRenderTypes(engine.types());
+    const grit::EngineSystems systems = grit::setUpEngine(
+        engine, {.parts = grit::kContentPart | grit::kPhysicsPart | grit::kNavPart,
+                 .physics = grit::PhysicsSettings{}});
     registerGameTypes(engine.types());
-    grit::installPhysics(engine);
-    grit::registerNavTypes(engine.types());
-    auto& nav = engine.addSystem(std::make_unique<grit::NavWorld>());
+    grit::NavWorld& nav = *systems.nav;
     grit::NavBakeInput in;
     in.addQuad({0, 0, 0}, {40, 40}, grit::Quat::identity(), grit::NavArea::Walkable);
     ASSERT_TRUE(nav.build(in));
-    auto& content = grit::installContent(engine);
+    grit::ContentLibrary& content = *systems.content;
     content.addText("templates/test/thug.json", kEnemy);
 
     auto& gm = engine.createObject("GameManager").addComponent<GameManager>();

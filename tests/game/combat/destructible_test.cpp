@@ -20,6 +20,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
+#include "engine/setup/engine_setup.h"
 #include "engine/ui/text.h"
 #include "game/combat/add_force_and_angular_velocity.h"
 #include "game/combat/bullet.h"
@@ -52,14 +53,12 @@ void expectNear(Vec3 a, Vec3 b, float tol = 1e-3f) {
 class DestructibleScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        grit::render::registerRenderTypes(engine.types());
+        const grit::EngineSystems systems =
+            grit::setUpEngine(engine, {.parts = grit::kContentPart | grit::kPhysicsPart});
         registerGameTypes(engine.types());
-        content = &grit::installContent(engine);
+        content = systems.content;
         content->addText("templates/test/broken.json", kBroken);
-        grit::PhysicsSettings settings;
-        std::string error;
-        ASSERT_TRUE(settings.loadFile(content->resolve("physics.json"), error)) << error;
-        world = &grit::installPhysics(engine, settings);
+        world = systems.physics;
         // Level 0 counts its targets.
         engine.createObject("GameManager").addComponent<GameManager>();
         GameManager::ensure(engine).Level_Selected = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"
+#include "engine/setup/engine_setup.h"
 #include "tests/engine/render/gl_fixture.h"
 #include "tests/support/image_compare.h"
 
@@ -28,11 +29,7 @@ class CharactersTest : public GlTest {
     void SetUp() override {
         GlTest::SetUp();
         if (IsSkipped()) return;
-        registerRenderTypes(engine.types());
-        ContentLibrary& content = installContent(engine);
-        AnimationSystem::install(
-            engine, [&content](const std::string& path) { return content.readText(path); });
-        rs = &engine.addSystem(std::make_unique<RenderSystem>());
+        rs = setUpEngine(engine, {.parts = kContentPart | kAnimationPart | kRenderPart}).render;
         ASSERT_TRUE(rs->ok());
         rs->setTargetSize(320, 240);
         rs->setShadowMapSize(1024);

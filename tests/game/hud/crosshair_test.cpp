@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "game/vehicles/vehicle.h"
 #include "tests/game/hud/hud_fixture.h"
 
 namespace game::test {
@@ -89,8 +90,19 @@ TEST_F(HudScene, CrosshairShowsOnlyWhileAGunIsInTheHands) {
         {"pistol drawn", [&] { select(Pistol); }, true},
         {"aiming", [&] { mouse(true); }, true},
         {"aim released", [&] { mouse(false); }, true},
-        {"driving", [&] { player->IsDriving = true; }, false},
-        {"out of the car", [&] { player->IsDriving = false; }, true},
+        {"driving",
+         [&] {
+             grit::SceneObject& car = engine.createObject("Car");
+             player->VehicleInArea = &car.addComponent<Vehicle>();
+             player->IsDriving = true;
+         },
+         false},
+        {"out of the car, bare-handed",
+         [&] {
+             player->IsDriving = false;
+             player->VehicleInArea = nullptr;
+         },
+         false},
         {"next weapon", [&] { player->_NextWeapon(); }, true},
         {"back to bare hands",
          [&] {

@@ -17,6 +17,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
+#include "engine/setup/engine_setup.h"
 #include "engine/ui/register.h"
 #include "game/common/time_scale.h"
 #include "game/player/camera/cam_pivot_controller.h"
@@ -39,19 +40,14 @@ constexpr int kWalls = 15;
 class PlayerScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        input = &engine.addSystem(std::make_unique<grit::input::InputSystem>());
-        grit::render::registerRenderTypes(engine.types());
-        grit::registerUiTypes(engine.types());  // the shipped scenes carry the HUD's canvas
+        // The shipped scenes carry the HUD's canvas: its types are registered, no UI runs.
+        const grit::EngineSystems systems = grit::setUpEngine(
+            engine, {.parts = grit::kContentPart | grit::kInputPart | grit::kPhysicsPart |
+                              grit::kAnimationPart | grit::kAudioPart});
         registerGameTypes(engine.types());
-        content = &grit::installContent(engine);
-        grit::PhysicsSettings settings;
-        std::string error;
-        ASSERT_TRUE(settings.loadFile(content->resolve("physics.json"), error)) << error;
-        world = &grit::installPhysics(engine, settings);
-        grit::ContentLibrary* lib = content;
-        grit::AnimationSystem::install(
-            engine, [lib](const std::string& path) { return lib->readText(path); });
-        grit::installAudio(engine, true);
+        input = systems.input;
+        content = systems.content;
+        world = systems.physics;
     }
 
     /// Removes every object (between the cases of a table); the systems stay.

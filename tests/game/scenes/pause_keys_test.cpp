@@ -22,7 +22,7 @@ class PauseKeysTest : public SceneTest {
   protected:
     void SetUp() override {
         SceneTest::SetUp();
-        input = &engine.addSystem(std::make_unique<grit::input::InputSystem>());
+        input = &grit::input::installInput(engine);  // the one the game set up
         input->state().setMap(
             grit::input::loadInputMap(std::string(GRITLINE_SOURCE_DIR) + "/content/input.json"));
         display = &engine.provide<grit::Display>(std::make_shared<grit::Display>(nullptr));

@@ -7,6 +7,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/render_system.h"
 #include "engine/render/shader.h"
+#include "engine/setup/engine_setup.h"
 #include "tests/game/scenes/scene_fixture.h"
 
 namespace game::test {
@@ -31,11 +32,10 @@ class ScreenshotTest : public SceneTest {
     void SetUp() override {
         if (!window_) GTEST_SKIP() << "no offscreen GL here: " << error_;
         SceneTest::SetUp();
-        auto rs = std::make_unique<grit::render::RenderSystem>();
-        ASSERT_TRUE(rs->ok());
-        rs->setTargetSize(kWidth, kHeight);
-        rs->setShadowMapSize(1024);
-        renderer = &engine.addSystem(std::move(rs));
+        renderer = grit::setUpEngine(engine, {.parts = grit::kRenderPart}).render;
+        ASSERT_TRUE(renderer->ok());
+        renderer->setTargetSize(kWidth, kHeight);
+        renderer->setShadowMapSize(1024);
     }
 
     grit::render::Image shot() {

@@ -1,0 +1,36 @@
+# The animation content is generated: animgen, run into an empty folder, must write exactly what
+# content/ holds, and content/anim/ must hold nothing it did not write.
+#   cmake -DANIMGEN=<exe> -DCONTENT=<content folder> -DOUT=<scratch folder> -P <this>
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${ANIMGEN} ${OUT} OUTPUT_VARIABLE out ERROR_VARIABLE out
+                RESULT_VARIABLE rc)
+message("${out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "animgen exited with ${rc}")
+endif()
+file(GLOB_RECURSE written RELATIVE ${OUT} ${OUT}/*)
+set(drift "")
+foreach(f ${written})
+  if(NOT EXISTS ${CONTENT}/${f})
+    string(APPEND drift "\n  ${f}: written by animgen, missing from content/")
+  else()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${f} ${CONTENT}/${f}
+                    RESULT_VARIABLE differs)
+    if(differs)
+      string(APPEND drift "\n  ${f}: differs from what animgen writes")
+    endif()
+  endif()
+endforeach()
+file(GLOB_RECURSE shipped RELATIVE ${CONTENT} ${CONTENT}/anim/*)
+foreach(f ${shipped})
+  if(NOT f IN_LIST written)
+    string(APPEND drift "\n  ${f}: in content/ but animgen no longer writes it")
+  endif()
+endforeach()
+if(drift)
+  message(FATAL_ERROR "the animation content has drifted from tools/animgen (run "
+                      "animgen content/ and commit the result):${drift}")
+endif()
+list(LENGTH written count)
+message("${count} generated files match content/")
