@@ -57,33 +57,23 @@ class AimedView : public ScreenshotTest<640, 360> {
     void drawWithAndWithout(grit::SceneObject& hidden, Image& with, Image& without) {
         renderer->render(engine);
         with = shot();
-        std::vector<grit::render::MeshRenderer*> meshes;
-        hidden.getComponentsInChildren(meshes);
-        std::vector<grit::render::Billboard*> boards;
-        hidden.getComponentsInChildren(boards);
-        std::vector<grit::render::ParticleSystem*> sparks;
-        hidden.getComponentsInChildren(sparks);
-        for (auto* m : meshes)
-            m->setEnabled(false);
-        for (auto* b : boards)
-            b->setEnabled(false);
-        for (auto* s : sparks)
-            s->setEnabled(false);
+        std::vector<grit::Component*> drawn;
+        collectDrawn(hidden, drawn);
+        for (grit::Component* c : drawn)
+            c->setEnabled(false);
         renderer->render(engine);
         without = shot();
-        for (auto* m : meshes)
-            m->setEnabled(true);
-        for (auto* b : boards)
-            b->setEnabled(true);
-        for (auto* s : sparks)
-            s->setEnabled(true);
-        if (std::getenv("GRITLINE_KEEP_FRAMES")) {
-            static int n = 0;
-            std::string error;
-            const std::string stem = std::to_string(++n) + "_" + hidden.name();
-            grit::render::writePng(stem + "_with.png", with, error);
-            grit::render::writePng(stem + "_without.png", without, error);
-        }
+        for (grit::Component* c : drawn)
+            c->setEnabled(true);
+    }
+    static void collectDrawn(grit::SceneObject& o, std::vector<grit::Component*>& out) {
+        for (const auto& c : o.components())
+            if (dynamic_cast<grit::render::MeshRenderer*>(c.get()) ||
+                dynamic_cast<grit::render::Billboard*>(c.get()) ||
+                dynamic_cast<grit::render::ParticleSystem*>(c.get()))
+                out.push_back(c.get());
+        for (grit::SceneObject* child : o.children())
+            collectDrawn(*child, out);
     }
 };
 
