@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
-#include "engine/assets/content_library.h"
+#include "engine/assets/object_pools.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/math/math.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/components.h"
-#include "engine/render/particle_system.h"
 #include "game/combat/bullet.h"
 #include "game/player/camera/cam_pivot_controller.h"
 #include "game/player/third_person_controller.h"
@@ -108,24 +106,22 @@ grit::SceneObject* Weapon::handPosition() const {
     return c ? c->handPosition(WeaponPositionID) : nullptr;
 }
 
-void Weapon::shrinkFlashForTheAimedView(grit::SceneObject& flash) const {
+void Weapon::sizeFlashForTheView(grit::SceneObject& flash) const {
+    // Pooled flashes come back with the last shot's size: every shot sets its own.
+    float k = 1;
     const CamPivotController* rig = MyPivotCamera.get();
     const grit::SceneObject* cam = MyCamera.get();
-    if (!rig || !cam || !rig->Aiming || AimMode == WeaponAimMode::None) return;
-    // The aimed camera sits just behind the gun with a narrow view, where a flash made for the
-    // view over the shoulder would fill the screen: it is drawn as big as it looks from there.
-    const float near = grit::distance(cam->position(), flash.position());
-    const float zoom = std::tan(std::clamp(CameraFOV, 1.0f, 179.0f) * 0.00872665f) /
-                       std::tan(std::clamp(rig->startFieldOfView(), 1.0f, 179.0f) * 0.00872665f);
-    const float k = std::clamp(near / kShoulderViewFlashDistance, 0.05f, 1.0f) * zoom;
-    flash.setLocalScale(flash.localScale() * k);
-    std::vector<grit::render::ParticleSystem*> sparks;
-    flash.getComponentsInChildren(sparks, true);
-    for (grit::render::ParticleSystem* p : sparks) {
-        p->startSize *= k;
-        p->endSize *= k;
-        p->speed *= k;
+    if (rig && cam && rig->Aiming && AimMode != WeaponAimMode::None) {
+        // The aimed camera sits just behind the gun with a narrow view, where a flash made for
+        // the view over the shoulder would fill the screen: it is drawn as big as it looks
+        // from there (its sparks scale with it).
+        const float near = grit::distance(cam->position(), flash.position());
+        const float zoom =
+            std::tan(std::clamp(CameraFOV, 1.0f, 179.0f) * 0.00872665f) /
+            std::tan(std::clamp(rig->startFieldOfView(), 1.0f, 179.0f) * 0.00872665f);
+        k = std::clamp(near / kShoulderViewFlashDistance, 0.05f, 1.0f) * zoom;
     }
+    flash.setLocalScale(grit::Vec3::one() * k);
 }
 
 Quat Weapon::cameraRotation() const {
@@ -190,11 +186,9 @@ void Weapon::aimMuzzleAt(Vec3 point, Quat fallback) {
 void Weapon::spawnProjectile(Quat rotation, bool hit, Vec3 point, Vec3 normal) {
     if (BulletTemplate.empty()) return;
     grit::Engine& e = engine();
-    grit::ContentLibrary* lib = e.service<grit::ContentLibrary>();
-    if (!lib) return;
     const grit::SceneObject* muzzle = Shoot_Position.get();
     const Vec3 at = muzzle ? muzzle->position() : object().position();
-    grit::SceneObject* projectile = lib->instantiate(BulletTemplate, at, rotation);
+    grit::SceneObject* projectile = grit::spawnPooled(e, BulletTemplate, at, rotation);
     if (!projectile) return;
     if (Bullet* b = projectile->getComponent<Bullet>()) {
         b->FinalPoint = hit ? point : Vec3{};
@@ -204,7 +198,7 @@ void Weapon::spawnProjectile(Quat rotation, bool hit, Vec3 point, Vec3 normal) {
         grit::log::warning("Weapon '" + object().name() + "': its bullet template '" +
                            BulletTemplate + "' has no Bullet component");
     }
-    e.destroy(*projectile, 10);
+    grit::despawnPooled(*projectile, 10);
 }
 
 void Weapon::Shot() {
@@ -271,19 +265,16 @@ void Weapon::Shot() {
     if (grit::SceneObject* muzzle = Shoot_Position.get()) {
         muzzle->setRotation(camRot);
         if (!MuzzleFlashParticleTemplate.empty())
-            if (grit::ContentLibrary* lib = e.service<grit::ContentLibrary>())
-                if (grit::SceneObject* flash =
-                        lib->instantiate(MuzzleFlashParticleTemplate, muzzle->position(),
-                                         muzzle->rotation(), &object())) {
-                    shrinkFlashForTheAimedView(*flash);
-                    e.destroy(*flash, 2);
-                }
+            if (grit::SceneObject* flash =
+                    grit::spawnPooled(e, MuzzleFlashParticleTemplate, muzzle->position(),
+                                      muzzle->rotation(), &object())) {
+                sizeFlashForTheView(*flash);
+                grit::despawnPooled(*flash, 2);
+            }
     }
     BulletsAmounts -= 1;
     CurrentFireRateToShoot = 0;
     CanShoot = false;
-    grit::log::debug(WeaponName + " fired, " + std::to_string(BulletsAmounts) +
-                     " left in the magazine");
 
     if (GenerateProceduralAnimation) {
         if (grit::SceneObject* slide = GunSlider.get())
@@ -310,11 +301,9 @@ void Weapon::EmitBulletCasing() {
         }
         return;
     }
-    grit::Engine& e = engine();
-    if (grit::ContentLibrary* lib = e.service<grit::ContentLibrary>())
-        if (grit::SceneObject* c =
-                lib->instantiate(BulletCasingTemplate, slide->position(), object().rotation()))
-            e.destroy(*c, 5);
+    if (grit::SceneObject* c = grit::spawnPooled(engine(), BulletCasingTemplate, slide->position(),
+                                                 object().rotation()))
+        grit::despawnPooled(*c, 5);
 }
 
 void Weapon::WeaponRecoil() {

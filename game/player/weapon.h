@@ -127,7 +127,7 @@ class Weapon : public grit::Component {
   private:
     /// A shot's flash looks from the aimed camera as big as from this far over the shoulder.
     static constexpr float kShoulderViewFlashDistance = 2.5f;
-    void shrinkFlashForTheAimedView(grit::SceneObject& flash) const;
+    void sizeFlashForTheView(grit::SceneObject& flash) const;
     void findScene();
     grit::Quat cameraRotation() const;
     /// Creates one projectile at the muzzle; `hit` false leaves its aim point unset.
