@@ -171,17 +171,20 @@ void PhysicsWorld::syncTransforms() {
     WorldImpl& w = *impl_;
     if (w.structureDirty) {
         w.structureDirty = false;
-        std::vector<ColliderState*> dirty;
+        std::vector<ColliderState*>& dirty = w.resyncing;  // the two lists trade buffers
+        dirty.clear();
         dirty.swap(w.dirtyColliders);
         std::sort(dirty.begin(), dirty.end(),
                   [](const ColliderState* a, const ColliderState* b) { return a->id < b->id; });
+        BodyAboveCache bodyAbove;
         for (ColliderState* s : dirty) {
             s->dirty = false;
             detachCollider(w, *s);
             Collider& c = *s->collider;
             if (!c.isLive()) continue;
-            Body* body = c.shape() == ColliderShape::Mesh ? nullptr : liveBodyAbove(&c.object());
-            if (c.shape() == ColliderShape::Mesh && liveBodyAbove(&c.object()) && !s->valid) {
+            Body* above = bodyAbove.of(&c.object());
+            Body* body = c.shape() == ColliderShape::Mesh ? nullptr : above;
+            if (c.shape() == ColliderShape::Mesh && above && !s->valid) {
                 log::warning(describe(c) +
                              ": mesh colliders are static; it follows its object "
                              "and does not move the body");
@@ -209,7 +212,8 @@ void PhysicsWorld::syncTransforms() {
             if (!s->valid && b) std::erase(b->triggers, s);
             if (!s->valid) s->body = nullptr;
         }
-        std::vector<BodyState*> bodies;
+        std::vector<BodyState*>& bodies = w.rebuilding;  // the two lists trade buffers
+        bodies.clear();
         bodies.swap(w.dirtyBodies);
         std::sort(bodies.begin(), bodies.end(),
                   [](const BodyState* a, const BodyState* b) { return a->id < b->id; });
@@ -286,7 +290,8 @@ btCollisionShape& PhysicsWorld::buildBodyShape(BodyState& b, const Pose& pose) {
     b.compound.reset();
     btCollisionShape* shape = nullptr;
     b.material = {};
-    std::vector<ColliderState*> kept;
+    // The members that make a shape, in place (a rebuild allocates no list).
+    size_t kept = 0;
     for (ColliderState* s : b.members) {
         Collider& c = *s->collider;
         const Pose& cp = c.object().worldPose();
@@ -298,9 +303,9 @@ btCollisionShape& PhysicsWorld::buildBodyShape(BodyState& b, const Pose& pose) {
         }
         s->shape = makePrimitive(c, d);
         s->scale = cp.scale;
-        kept.push_back(s);
+        b.members[kept++] = s;
     }
-    b.members = kept;
+    b.members.resize(kept);
     for (size_t i = 0; i < b.members.size(); ++i)
         b.members[i]->childIndex = static_cast<int>(i);
     if (!b.members.empty()) {

@@ -4,6 +4,7 @@
 
 #include "engine/assets/content_library.h"
 #include "engine/core/engine.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 
@@ -52,15 +53,20 @@ const std::vector<grit::AudioClipRef>& AudioScriptable::GetAudios(AudioType t) c
     return kNone;
 }
 
-grit::AudioClipRef AudioScriptable::GetAudio(AudioType t, grit::Random& random) const {
+namespace {
+// What an empty slot hands out (by reference: a voice picked every few frames copies nothing).
+const grit::AudioClipRef kNoClip;
+}  // namespace
+
+const grit::AudioClipRef& AudioScriptable::GetAudio(AudioType t, grit::Random& random) const {
     const auto& list = GetAudios(t);
-    if (list.empty()) return {};
+    if (list.empty()) return kNoClip;
     return list[static_cast<size_t>(random.range(0, static_cast<int>(list.size())))];
 }
 
-grit::AudioClipRef AudioScriptable::GetAudio(AudioType t, int index) const {
+const grit::AudioClipRef& AudioScriptable::GetAudio(AudioType t, int index) const {
     const auto& list = GetAudios(t);
-    if (index < 0 || index >= static_cast<int>(list.size())) return {};
+    if (index < 0 || index >= static_cast<int>(list.size())) return kNoClip;
     return list[static_cast<size_t>(index)];
 }
 
@@ -75,10 +81,11 @@ std::shared_ptr<AudioScriptable> AudioScriptable::load(grit::Engine& engine,
                            (error.empty() ? std::string() : ": " + error));
         return nullptr;
     }
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    std::optional<nlohmann::json> j = grit::parseJsonBounded(*text, path, error);
     auto out = std::make_shared<AudioScriptable>();
     grit::FieldContext ctx;
-    if (j.is_discarded() || !grit::FieldCodec<AudioScriptable>::decode(j, *out, ctx)) {
+    if (!j) ctx.error = error;
+    if (!j || !grit::FieldCodec<AudioScriptable>::decode(*j, *out, ctx)) {
         grit::log::warning("Voice set " + path + " is malformed" +
                            (ctx.error.empty() ? std::string() : ": " + ctx.error));
         return nullptr;

@@ -38,6 +38,8 @@ bool UIManager::panelUp() const {
     for (const grit::Ref<grit::SceneObject>* p :
          {&PausePanel, &WinPanelActive, &failPanel, &loadingPanel, &popup, &complete, &failed})
         if (const grit::SceneObject* o = p->get(); o && o->activeInHierarchy()) return true;
+    for (const auto& p : otherPanels)
+        if (p && p->activeInHierarchy()) return true;
     return false;
 }
 
@@ -83,10 +85,12 @@ grit::Sequence UIManager::WinDelay() {
 
     widgets::setActive(WinPanelActive, true);
     CoinsManager::t_Add(engine(), kWinReward, Treasurery::Coins);
-    grit::log::info("Mission won: level " +
-                    std::to_string(ProgressStore::getInt(engine(), keys::Levels)) + " stored, " +
-                    std::to_string(CoinsManager::t_currentAmount(engine(), Treasurery::Coins)) +
-                    " coins");
+    // "stored" only when the writes reached the file.
+    const bool stored = ProgressStore::of(engine()).persistent();
+    grit::log::info(
+        "Mission won: level " + std::to_string(ProgressStore::getInt(engine(), keys::Levels)) +
+        (stored ? " stored, " : " kept in memory, ") +
+        std::to_string(CoinsManager::t_currentAmount(engine(), Treasurery::Coins)) + " coins");
 }
 
 void UIManager::MissionFailed() {
@@ -96,11 +100,13 @@ void UIManager::MissionFailed() {
 void UIManager::OnPuaseBtnClick() {
     widgets::setActive(PausePanel, true);
     TimeScale::of(engine()).setHold(TimeHold::Pause, true);
+    grit::log::info("Paused");
 }
 
 void UIManager::OnResumeBtnClick() {
     widgets::setActive(PausePanel, false);
     TimeScale::of(engine()).setHold(TimeHold::Pause, false);
+    grit::log::info("Resumed");
 }
 
 void UIManager::OnClickNext() {
