@@ -125,12 +125,13 @@ bool PhysicsWorld::buildJoint(JointState& j) {
     WorldImpl& w = *impl_;
     Joint& joint = *j.joint;
     Body* ownBody = joint.object().getComponent<Body>();
-    if (!ownBody || !ownBody->isLive()) {
+    if (!ownBody) {
         if (!joint.warnedNoBody_)
             log::warning(describe(joint) + ": needs a Body on its own object; joint not built");
         joint.warnedNoBody_ = true;  // built when a body arrives
         return false;
     }
+    if (!ownBody->isLive()) return false;  // built when the body is switched on
     BodyState* own = ownBody->state_;
     const bool wantsConnected = joint.connectedBody.rawGeneration() != 0;
     Body* connectedBody = joint.connectedBody.get();

@@ -150,6 +150,9 @@ void Ragdoll::buildFrom(const RagdollRigAsset& asset) {
         joint->connectedAnchor = parent.worldPose().inverseTransformPoint(bone.position());
         joint->connectedRotation = (parent.rotation().inverse() * bone.rotation()).normalized();
         joint->recapture();
+        // Off with the bodies: an animated character's joints are not waiting in the world.
+        joint->setEnabled(false);
+        joints_.push_back(joint);
     }
 }
 
@@ -159,6 +162,8 @@ void Ragdoll::setSimulated(bool on, Vec3 velocity) {
     if (Animator* a = object().getComponent<Animator>()) a->setEnabled(!on);
     for (const Ref<Component>& c : colliders_)
         if (Component* col = c.get()) col->setEnabled(on);
+    for (const Ref<Component>& j : joints_)
+        if (Component* joint = j.get()) joint->setEnabled(on);
     for (const Ref<Body>& r : bodies_) {
         Body* b = r.get();
         if (!b) continue;

@@ -52,6 +52,7 @@ class Ragdoll : public Component {
     std::vector<Ref<Body>> bodies_;
     std::vector<HumanoidBone> bodyBones_;
     std::vector<Ref<Component>> colliders_;
+    std::vector<Ref<Component>> joints_;
     bool built_ = false;
     bool failed_ = false;
     bool simulated_ = false;

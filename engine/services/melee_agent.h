@@ -43,7 +43,7 @@ class MeleeAgent : public Component {
     /// Ragdoll force used when health was set to zero from outside.
     int defaultRagdollForce = 100;
     /// Impulse (newton-seconds) per unit of ragdoll force given to each limp body.
-    float ragdollImpulseScale = 0.05f;
+    float ragdollImpulseScale = 0.1f;
     /// Animator float parameter that receives the walking speed; empty for none.
     std::string speedParameter = "Speed";
     /// The speed parameter is the speed (metres per second) times this.

@@ -21,8 +21,11 @@ void RifleGrip::onIkPass(int layer) {
     if (!a) return;
     const VigilAI* agent = agent_.get();
     const float w = agent && agent->isDead ? 0.0f : weight;
-    if (const grit::SceneObject* grip = rightGrip.get()) gripHand(*a, grit::IkGoal::RightHand, *grip, w);
-    if (const grit::SceneObject* grip = leftGrip.get()) gripHand(*a, grit::IkGoal::LeftHand, *grip, w);
+    // The hands reach the grips and keep the clip's wrists: the grip points carry no turn.
+    if (const grit::SceneObject* grip = rightGrip.get())
+        gripHand(*a, grit::IkGoal::RightHand, *grip, w, false);
+    if (const grit::SceneObject* grip = leftGrip.get())
+        gripHand(*a, grit::IkGoal::LeftHand, *grip, w, false);
 }
 
 }  // namespace game

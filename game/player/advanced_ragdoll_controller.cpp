@@ -199,6 +199,9 @@ void AdvancedRagdollController::onLateFrame() {
     if (BlendAmount <= 0) {
         BlendAmount = 0;
         State = State::Animated;
+        // Standing again, the player moves again: the animator is already back on here, so the
+        // Animated state's own release would never come.
+        if (ThirdPersonController* p = player.get(); p && !p->IsDead) p->DisableAllMove = false;
     }
 }
 

@@ -17,6 +17,8 @@ using grit::Vec3;
 
 namespace {
 
+// A zero normal stands for no ground. Hit points are not judged that way: ground found at the
+// world's origin is ground.
 bool missing(Vec3 p) {
     return p.lengthSquared() < 1e-10f;
 }
@@ -113,7 +115,7 @@ void OrraFootPlacement::onIkPass(int layer) {
     Animation_Y_BodyPosition = a->bodyPosition().y;
     // No ground under the right foot switches the whole pass off.
     if (TransitionIKtoFKWeight < 0.1f || GlobalWeight < 0.01f ||
-        missing(RightHitPlaceBase.point) || !EnableFootPlacement)
+        !RightHit || !EnableFootPlacement)
         return;
     const float charY = object().position().y;
     AnimationLeftFootPositionY = std::min(std::fabs(charY - (LeftFoot->position().y - FootHeight)), 1.0f);
@@ -179,8 +181,7 @@ void OrraFootPlacement::footPositions(grit::Animator& a, float dt) {
         const Vec3 footPos = s.foot.position();
         // 2-3. The ground under the foot, cast from a little ahead of the ankle.
         const Vec3 ahead = s.baseUp ? s.baseUp->forward() * 0.12f : Vec3{};
-        castDown(footPos + up * RaycastHeight + ahead, radius, RaycastMaxDistance, s.hit);
-        s.flag = !missing(s.hit.point);
+        s.flag = castDown(footPos + up * RaycastHeight + ahead, radius, RaycastMaxDistance, s.hit);
         if (s.placeBase) s.placeBase->setPosition(s.flag ? s.hit.point : footPos);
         // 4. A foot pitched up or down stands a little higher or lower.
         const float pitch =
@@ -217,9 +218,8 @@ void OrraFootPlacement::bodyPlacement(grit::Animator& a, float dt) {
     const Vec3 pos = self.position();
 
     // 1. The ground under the body.
-    castDown(pos + up * RaycastDistanceToGround, GroundCheckRadius, RaycastDistanceToGround + 0.2f,
-             HitGroundBodyPlacement);
-    TheresGroundBelow = !missing(HitGroundBodyPlacement.point);
+    TheresGroundBelow = castDown(pos + up * RaycastDistanceToGround, GroundCheckRadius,
+                                 RaycastDistanceToGround + 0.2f, HitGroundBodyPlacement);
     GroundAngle = missing(HitGroundBodyPlacement.normal)
                       ? 0.0f
                       : grit::angle(Vec3::up(), HitGroundBodyPlacement.normal);
@@ -240,7 +240,7 @@ void OrraFootPlacement::bodyPlacement(grit::Animator& a, float dt) {
     const float charY = self.position().y;
     if (EnableDynamicBodyPlacing && !BlockBodyPositioning) {
         // 4. Down to the lower foot.
-        if (missing(LeftHitPlaceBase.point) || missing(RightHitPlaceBase.point) ||
+        if (!LeftHit || !RightHit ||
             LastBodyPositionY == 0) {
             BodyPositionOffset = 0;
             LastBodyPositionY = Animation_Y_BodyPosition;

@@ -53,7 +53,8 @@ TEST_F(BodyIk, HandWeightFadesInAfterASwitchAndOutForReloadsAndRolls) {
     select(Rifle);
     ASSERT_GT(player->weightIK(), 0.95f);
 
-    // A switch drops the grip to 0.4; it comes back at rate 5 and the trigger waits for 0.7.
+    // A switch drops the grip to 0.4; it comes back at rate 5 and the trigger waits for 0.7:
+    // 0.6 of the way left to go shrinks by 5/64 a frame, under 0.3 after nine frames.
     player->_NextWeapon();
     EXPECT_FLOAT_EQ(player->weightIK(), 0.4f);
     step();
@@ -63,7 +64,7 @@ TEST_F(BodyIk, HandWeightFadesInAfterASwitchAndOutForReloadsAndRolls) {
         step();
         ++frames;
     }
-    EXPECT_NEAR(frames * dt, 0.25f, 0.05f) << "about a quarter second to grip the new gun";
+    EXPECT_EQ(frames, 9) << "a seventh of a second to grip the new gun";
 
     // noik (the reload clip's first event) lets go at rate 3; ik takes it back at rate 5.
     step(64);

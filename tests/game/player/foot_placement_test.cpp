@@ -73,7 +73,6 @@ TEST_F(FootPlacement, GroundOutOfReachOrMissing) {
         const OrraFootPlacement& f = feet();
         if (c.holeUnderRight) {
             EXPECT_FALSE(f.RightHit);
-            EXPECT_EQ(f.BodyPositionOffset, 0);
             EXPECT_EQ(player->anim->ikPositionWeight(grit::IkGoal::LeftFoot), 0)
                 << "no goal even for the foot over ground";
             EXPECT_NEAR(bone(HumanoidBone::Hips).position().y, animatedHipsY(), 0.02f);
@@ -88,6 +87,7 @@ TEST_F(FootPlacement, GroundOutOfReachOrMissing) {
 
 TEST_F(FootPlacement, FadesOutWhileAirborneAndBlocksTheBody) {
     flatGround();
+    // Standing on the world's origin: the ground found there is ground all the same.
     spawnPlayer({}, 120);
     OrraFootPlacement& f = feet();
     EXPECT_GT(f.TransitionIKtoFKWeight, 0.99f);

@@ -1,6 +1,6 @@
-// The armed player drawn offscreen from the side, the rifle at the hip and aimed: both hands
-// hold it, the forearms do not point up beside the head and the gun is not left at the hip.
-// Each frame is checked whole and on a crop of the hands (GRITLINE_UPDATE_GOLDEN=1 rewrites the
+// The armed player drawn offscreen from the side, each gun at the hip and the rifle and pistol
+// aimed: both hands hold the gun, no forearm points up beside the head and
+// the gun is not left at the hip. Each frame is checked whole and on a crop of the hands (GRITLINE_UPDATE_GOLDEN=1 rewrites the
 // golden images after a deliberate change).
 #include <gtest/gtest.h>
 
@@ -49,47 +49,56 @@ class HeldWeaponPicture : public WeaponScene {
         sun.setRotation(Quat::euler(50, -60, 0));
         sun.addComponent<grit::render::Light>();
     }
-    /// Where a world point lands in the side camera's picture.
-    Vec3 onScreen(Vec3 world) const {
-        return side_->worldToScreen(world, kWidth, kHeight);
-    }
-
     grit::render::Camera* side_ = nullptr;
     static inline std::unique_ptr<grit::Window> window_;
     static inline std::string error_;
 };
 
-TEST_F(HeldWeaponPicture, TheRifleIsHeldInBothHandsAtTheHipAndAimed) {
+TEST_F(HeldWeaponPicture, EveryGunIsHeldInBothHandsAtTheHipAndAimed) {
     flatGround();
+    auto& floor = engine.createObject("Floor").addComponent<grit::render::MeshRenderer>();
+    floor.mesh = "plane";
+    floor.color = grit::Color(0.55f, 0.58f, 0.52f);
+    floor.object().setLocalScale({4, 1, 4});
     spawnArmed();
+    sideCamera();
     struct Case {
+        Gun gun;
         bool aimed;
         const char* golden;
     };
-    for (const Case c : {Case{false, "held_rifle_hip"}, Case{true, "held_rifle_aimed"}}) {
+    const Case cases[] = {
+        {Rifle, false, "held_rifle_hip"},       {Rifle, true, "held_rifle_aimed"},
+        {Pistol, false, "held_pistol_hip"},     {Pistol, true, "held_pistol_aimed"},
+        {Shotgun, false, "held_shotgun_hip"},   {Sniper, false, "held_sniper_hip"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
-        Weapon& rifle = select(Rifle);
+        // Nothing is drawn while the hands settle (no live camera): the software renderer is slow.
+        side_->setEnabled(false);
+        cam->mCamera->setEnabled(false);
+        Weapon& gun = select(c.gun);
         player->IsAiming = c.aimed;
-        step(90);
-        if (!side_) sideCamera();
-        step(1);
-        // Both hands at the rifle and under the shoulders' height: no forearm raised by the head.
+        step(60);
+        side_->setEnabled(true);
+        step();
+        // Both hands at the gun, below the chin: no forearm raised beside the head.
         const grit::SceneObject& head = *player->anim->bone(HumanoidBone::Head);
         for (HumanoidBone hand : {HumanoidBone::RightHand, HumanoidBone::LeftHand}) {
             const grit::SceneObject& h = *player->anim->bone(hand);
             EXPECT_LT(h.position().y, head.position().y - 0.15f) << "a hand beside the head";
-            EXPECT_LT(distance(h.position(), rifle.object().position()), 0.6f)
-                << "a hand away from the rifle";
+            EXPECT_LT(distance(h.position(), gun.object().position()), 0.35f)
+                << "a hand away from the gun";
         }
-        EXPECT_GT(rifle.object().position().y, position().y + 1.0f) << "the rifle at the hip";
+        EXPECT_GT(gun.object().position().y, position().y + 1.15f) << "the gun at the hip";
         grit::render::Image img;
         render->capture(img);
         EXPECT_TRUE(grit::test::hasDetail(img, 40));
         EXPECT_TRUE(grit::test::matchesGolden(img, c.golden));
-        const Vec3 hands = onScreen(rifle.object().position());
+        const Vec3 hands = side_->worldToScreen(gun.object().position(), kWidth, kHeight);
         EXPECT_TRUE(grit::test::cropsMatchGolden(
             img, c.golden,
-            {{"hands on the rifle", static_cast<int>(hands.x) - 50, static_cast<int>(hands.y) - 35,
+            {{"hands on the gun", static_cast<int>(hands.x) - 50, static_cast<int>(hands.y) - 35,
               100, 70}}));
     }
 }

@@ -217,6 +217,7 @@ TEST_F(Locomotion, TurnsByTheRigsCameraEvenWithAnotherCameraFirstInTheScene) {
 TEST_F(Locomotion, HealthAtZeroIsAFinalDeath) {
     flatGround();
     spawnPlayer();
+    player->RagdollWhenDie = false;  // the death clip alone; the ragdoll's death has its own tests
     keyDown(Key::W);
     seconds(1);
     player->Health = 0;

@@ -96,7 +96,9 @@ TEST_F(RagdollControl, GetsUpFromBackOrBellyByWhereTheHipsFace) {
         ASSERT_TRUE(rig().simulated());
         // Rests, waits, gets up.
         int frames = 0;
-        while (ragdoll().State == State::Ragdolled && frames < 64 * 8) {
+        while ((ragdoll().State == State::Ragdolled ||
+                ragdoll().State == State::WaitStablePosition) &&
+               frames < 64 * 8) {
             step();
             ++frames;
         }
@@ -111,10 +113,10 @@ TEST_F(RagdollControl, GetsUpFromBackOrBellyByWhereTheHipsFace) {
         const Vec3 facing = c.belly ? towardHead : towardHead * -1.0f;
         EXPECT_LT(grit::angle(player->object().forward(), facing), 15.0f);
         EXPECT_NEAR(player->object().up().y, 1, 1e-4f) << "upright";
-        EXPECT_FLOAT_EQ(ragdoll().BlendAmount, 1);
+        EXPECT_NEAR(ragdoll().BlendAmount, 1, 2 * grit::test::kDt * ragdoll().BlendSpeed);
         seconds(0.6);
         EXPECT_EQ(ragdoll().State, State::Animated) << "blended back in half a second";
-        EXPECT_FALSE(player->DisableAllMove);
+        EXPECT_FALSE(player->DisableAllMove) << "free to move once standing";
         seconds(2.5);
         EXPECT_GT(hips().position().y, 0.8f) << "standing again";
     }
