@@ -85,9 +85,9 @@ TEST_F(JointTest, ConeTwistHoldsItsConeAndTwist) {
         // Twist: the turn of the bar's forward about its own length.
         const Vec3 along = r * Vec3{0, -1, 0};
         const Vec3 fwd = projectOnPlane(r * Vec3{0, 0, 1}, along).normalized();
-        const Vec3 ref = projectOnPlane(Quat::fromToRotation({0, -1, 0}, along) * Vec3{0, 0, 1},
-                                        along)
-                             .normalized();
+        const Vec3 ref =
+            projectOnPlane(Quat::fromToRotation({0, -1, 0}, along) * Vec3{0, 0, 1}, along)
+                .normalized();
         twist = std::max(twist, angle(ref, fwd));
         EXPECT_LT(pivotDrift(), 0.02f);
     }

@@ -96,7 +96,8 @@ TEST_F(RagdollTest, RigFileFaultsNameTheirEntry) {
     const Case cases[] = {
         {json{{"format", "gritline-clip"}}, "not a ragdoll rig"},
         {rigOf(json::array()), "'bones' must be a non-empty list"},
-        {rigOf({bone("Hips", nullptr), bone("Spline", "Hips", hinge())}), "no humanoid bone 'Spline'"},
+        {rigOf({bone("Hips", nullptr), bone("Spline", "Hips", hinge())}),
+         "no humanoid bone 'Spline'"},
         {rigOf({bone("Hips", nullptr), bone("Chest", "Hips")}), "needs a 'joint'"},
         {rigOf({bone("Hips", nullptr), bone("LeftLowerLeg", "LeftUpperLeg", hinge())}),
          "bones[1] (LeftLowerLeg): parent 'LeftUpperLeg' must be listed before it"},
@@ -126,12 +127,14 @@ TEST_F(RagdollTest, RigFileFaultsNameTheirEntry) {
 }
 
 TEST_F(RagdollTest, ARigThatDoesNotFitTheSkeletonIsRefusedWhole) {
-    (*files)["bad/cross.json"] = rigOf({bone("Hips", nullptr), bone("RightUpperArm", "Hips", hinge()),
-                                        bone("LeftLowerArm", "RightUpperArm", hinge())})
-                                     .dump();
-    (*files)["bad/skips.json"] = rigOf({bone("Hips", nullptr), bone("LeftUpperArm", "Hips", hinge()),
-                                        bone("LeftLowerArm", "Hips", hinge())})
-                                     .dump();
+    (*files)["bad/cross.json"] =
+        rigOf({bone("Hips", nullptr), bone("RightUpperArm", "Hips", hinge()),
+               bone("LeftLowerArm", "RightUpperArm", hinge())})
+            .dump();
+    (*files)["bad/skips.json"] =
+        rigOf({bone("Hips", nullptr), bone("LeftUpperArm", "Hips", hinge()),
+               bone("LeftLowerArm", "Hips", hinge())})
+            .dump();
     (*files)["bad/nofoot.json"] =
         rigOf({bone("Hips", nullptr), bone("LeftFoot", "Hips", hinge())}).dump();
     struct Case {
@@ -212,7 +215,8 @@ TEST_F(RagdollTest, JointsHoldTheirLimitsThroughATenMetreFall) {
     int n = 0;
     for (const float tilt : {0.0f, 60.0f, -60.0f}) {
         SCOPED_TRACE("tipped " + std::to_string(tilt));
-        Ragdoll& r = character(kShippedRig, {n * 4.0f, 10, 0}, ("Faller" + std::to_string(n)).c_str());
+        Ragdoll& r =
+            character(kShippedRig, {n * 4.0f, 10, 0}, ("Faller" + std::to_string(n)).c_str());
         ++n;
         ASSERT_TRUE(r.built());
         r.object().findChild("Hips")->setRotation(Quat::euler(tilt, 20, 30));
@@ -225,9 +229,9 @@ TEST_F(RagdollTest, JointsHoldTheirLimitsThroughATenMetreFall) {
         std::vector<Rest> rests;
         for (const RagdollBoneDef& d : rig->bones)
             if (d.hasParent)
-                rests.push_back({&d, (map.bone(d.parent)->rotation().inverse() *
-                                      map.bone(d.bone)->rotation())
-                                         .normalized()});
+                rests.push_back(
+                    {&d, (map.bone(d.parent)->rotation().inverse() * map.bone(d.bone)->rotation())
+                             .normalized()});
         // How far a joint is past its limits, in degrees (0 inside them).
         auto overshoot = [&](const Rest& rest) {
             const RagdollBoneDef& d = *rest.def;
@@ -247,19 +251,22 @@ TEST_F(RagdollTest, JointsHoldTheirLimitsThroughATenMetreFall) {
         for (int i = 0; i < 64 * 5; ++i) {
             test::stepFrames(engine, 1);
             float lowest = 1e9f;
-            for (const Ref<Body>& b : r.bodies()) lowest = std::min(lowest, b->object().position().y);
+            for (const Ref<Body>& b : r.bodies())
+                lowest = std::min(lowest, b->object().position().y);
             if (landedAt < 0 && lowest < 0.4f) landedAt = i;
             const bool settling = landedAt >= 0 && i - landedAt < kImpactSteps;
             for (const Rest& rest : rests) {
                 const RagdollBoneDef& d = *rest.def;
-                SCOPED_TRACE(std::string(humanoidBoneName(d.bone)) + " at step " + std::to_string(i));
+                SCOPED_TRACE(std::string(humanoidBoneName(d.bone)) + " at step " +
+                             std::to_string(i));
                 ASSERT_LT(overshoot(rest), settling ? kAtImpact : kAfter);
                 // The bone stays on its pivot in the parent.
                 const SceneObject& b = *map.bone(d.bone);
                 const Joint* j = b.getComponent<Joint>();
                 ASSERT_NE(j, nullptr);
-                ASSERT_LT(distance(b.position(), map.bone(d.parent)->transformPoint(j->connectedAnchor)),
-                          settling ? 0.08f : 0.02f);
+                ASSERT_LT(
+                    distance(b.position(), map.bone(d.parent)->transformPoint(j->connectedAnchor)),
+                    settling ? 0.08f : 0.02f);
             }
         }
         // Down on the ground and at rest.
@@ -268,7 +275,8 @@ TEST_F(RagdollTest, JointsHoldTheirLimitsThroughATenMetreFall) {
         EXPECT_GT(hips.position().y, 0.0f);
         EXPECT_LT(r.bodyOf(HumanoidBone::Hips)->velocity().length(), 0.1f);
         for (const Ref<Body>& b : r.bodies())
-            EXPECT_GT(b->object().position().y, -0.05f) << b->object().name() << " sank into the ground";
+            EXPECT_GT(b->object().position().y, -0.05f)
+                << b->object().name() << " sank into the ground";
     }
 }
 

@@ -90,9 +90,7 @@ TEST_F(BodyIk, TheHeadTurnsWhereTheCameraLooks) {
     spawnArmed();
     select(Rifle);
     const grit::SceneObject& head = bone(HumanoidBone::Head);
-    auto lookError = [&] {
-        return grit::angle(head.forward(), camera().forward());
-    };
+    auto lookError = [&] { return grit::angle(head.forward(), camera().forward()); };
     // The camera turned 40 degrees to the right of where the body faces.
     cam->rotY += 40;
     step(2);

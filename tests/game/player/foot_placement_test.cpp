@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/anim/animator.h"
-#include "engine/math/math.h"
 #include "engine/anim/humanoid_rig.h"
+#include "engine/math/math.h"
 #include "game/common/descendants.h"
 #include "game/player/orra_foot_placement.h"
 #include "tests/game/player/player_fixture.h"

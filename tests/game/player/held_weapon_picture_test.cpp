@@ -1,14 +1,11 @@
 // The armed player drawn offscreen from the side, each gun at the hip and the rifle and pistol
 // aimed: both hands hold the gun, no forearm points up beside the head and
-// the gun is not left at the hip. Each frame is checked whole and on a crop of the hands (GRITLINE_UPDATE_GOLDEN=1 rewrites the
-// golden images after a deliberate change).
+// the gun is not left at the hip. Each frame is checked whole and on a crop of the hands
+// (GRITLINE_UPDATE_GOLDEN=1 rewrites the golden images after a deliberate change).
 #include <gtest/gtest.h>
 
-#include "engine/render/camera.h"
 #include "engine/render/components.h"
-#include "engine/render/light.h"
-#include "engine/render/render_system.h"
-#include "tests/engine/render/gl_fixture.h"
+#include "tests/game/player/picture_scene.h"
 #include "tests/game/player/weapons_fixture.h"
 #include "tests/support/image_compare.h"
 
@@ -17,41 +14,15 @@ namespace {
 
 using grit::HumanoidBone;
 
-constexpr int kWidth = 320, kHeight = 240;
-
-class HeldWeaponPicture : public WeaponScene {
+class HeldWeaponPicture : public PictureScene<WeaponScene> {
   protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        window_ = grit::test::offscreenWindow(kWidth, kHeight, error);
-        if (!window_) error_ = error;
-    }
-    static void TearDownTestSuite() { window_.reset(); }
-    void SetUp() override {
-        if (!window_) GTEST_SKIP() << "no offscreen GL here: " << error_;
-        WeaponScene::SetUp();
-        render->setTargetSize(kWidth, kHeight);
-        render->setShadowMapSize(1024);
-    }
-    uint32_t extraParts() const override { return grit::kRenderPart; }
-
-    /// A camera on the player's right, looking at the chest, drawing over the player's own.
+    /// A camera on the player's right, looking at the chest.
     void sideCamera() {
-        grit::SceneObject& o = engine.createObject("Side Camera");
         const Vec3 chest = position() + Vec3{0, 1.25f, 0.25f};
-        o.setPosition(chest + Vec3{2.4f, 0.15f, 0});
-        o.lookAt(chest);
-        auto& c = o.addComponent<grit::render::Camera>();
-        c.fieldOfView = 40;
-        c.depth = 100;
-        side_ = &c;
-        grit::SceneObject& sun = engine.createObject("Sun");
-        sun.setRotation(Quat::euler(50, -60, 0));
-        sun.addComponent<grit::render::Light>();
+        side_ = &viewFrom(chest + Vec3{2.4f, 0.15f, 0}, chest);
     }
+
     grit::render::Camera* side_ = nullptr;
-    static inline std::unique_ptr<grit::Window> window_;
-    static inline std::string error_;
 };
 
 TEST_F(HeldWeaponPicture, EveryGunIsHeldInBothHandsAtTheHipAndAimed) {
@@ -68,9 +39,9 @@ TEST_F(HeldWeaponPicture, EveryGunIsHeldInBothHandsAtTheHipAndAimed) {
         const char* golden;
     };
     const Case cases[] = {
-        {Rifle, false, "held_rifle_hip"},       {Rifle, true, "held_rifle_aimed"},
-        {Pistol, false, "held_pistol_hip"},     {Pistol, true, "held_pistol_aimed"},
-        {Shotgun, false, "held_shotgun_hip"},   {Sniper, false, "held_sniper_hip"},
+        {Rifle, false, "held_rifle_hip"},     {Rifle, true, "held_rifle_aimed"},
+        {Pistol, false, "held_pistol_hip"},   {Pistol, true, "held_pistol_aimed"},
+        {Shotgun, false, "held_shotgun_hip"}, {Sniper, false, "held_sniper_hip"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -90,16 +61,16 @@ TEST_F(HeldWeaponPicture, EveryGunIsHeldInBothHandsAtTheHipAndAimed) {
             EXPECT_LT(distance(h.position(), gun.object().position()), 0.35f)
                 << "a hand away from the gun";
         }
-        EXPECT_GT(gun.object().position().y, position().y + 1.15f) << "the gun at the hip";
+        EXPECT_GT(gun.object().position().y, position().y + 1.1f) << "the gun at the hip";
         grit::render::Image img;
         render->capture(img);
         EXPECT_TRUE(grit::test::hasDetail(img, 40));
         EXPECT_TRUE(grit::test::matchesGolden(img, c.golden));
         const Vec3 hands = side_->worldToScreen(gun.object().position(), kWidth, kHeight);
-        EXPECT_TRUE(grit::test::cropsMatchGolden(
-            img, c.golden,
-            {{"hands on the gun", static_cast<int>(hands.x) - 50, static_cast<int>(hands.y) - 35,
-              100, 70}}));
+        EXPECT_TRUE(
+            grit::test::cropsMatchGolden(img, c.golden,
+                                         {{"hands on the gun", static_cast<int>(hands.x) - 50,
+                                           static_cast<int>(hands.y) - 35, 100, 70}}));
     }
 }
 

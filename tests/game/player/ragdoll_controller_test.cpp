@@ -89,16 +89,16 @@ TEST_F(RagdollControl, GetsUpFromBackOrBellyByWhereTheHipsFace) {
         ragdoll().TimeToGetUp = 0.5f;
         // Laid out on the ground along +x, then limp.
         body().setKinematic(true);
-        player->object().setPositionAndRotation(
-            {0, 0.15f, 0}, Quat::euler(0, 90, 0) * Quat::euler(c.pitch, 0, 0));
+        player->object().setPositionAndRotation({0, 0.15f, 0},
+                                                Quat::euler(0, 90, 0) * Quat::euler(c.pitch, 0, 0));
         ragdoll().State = State::Ragdolled;
         step(2);
         ASSERT_TRUE(rig().simulated());
         // Rests, waits, gets up.
         int frames = 0;
-        while ((ragdoll().State == State::Ragdolled ||
-                ragdoll().State == State::WaitStablePosition) &&
-               frames < 64 * 8) {
+        while (
+            (ragdoll().State == State::Ragdolled || ragdoll().State == State::WaitStablePosition) &&
+            frames < 64 * 8) {
             step();
             ++frames;
         }
