@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/data_dir.h"
+#include "engine/platform/download.h"
 #include "engine/platform/files.h"
 #include "engine/platform/kv_store.h"
 #include "engine/services/ad_network.h"
@@ -12,6 +13,7 @@
 #include "game/ads/ads_settings.h"
 #include "game/ai/ai_debug_overlay.h"
 #include "game/common/test_hooks.h"
+#include "game/content/bundle_settings.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/main_menu_handler.h"
 #include "game/registry.h"
@@ -54,6 +56,13 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     // After the UI system: a press of an ad's close button comes before the network's turn.
     if (ads.enabled) grit::ads::installAds(engine, ads.network);
     engine.provide<AdsSettings>(std::make_shared<AdsSettings>(std::move(ads)));
+
+    BundleSettings bundles =
+        systems.content ? loadBundleSettings(*systems.content) : BundleSettings{};
+    if (!setup.bundleUrl.empty()) bundles.bundleUrl = setup.bundleUrl;
+    if (!setup.bundleSha256.empty()) bundles.sha256 = setup.bundleSha256;
+    engine.provide<BundleSettings>(std::make_shared<BundleSettings>(std::move(bundles)));
+    grit::installDownloads(engine, {.finishWithinFrame = setup.finishDownloadsWithinFrame});
 }
 
 void beginRun(grit::Engine& engine, const GameSetup& setup) {

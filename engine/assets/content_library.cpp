@@ -59,6 +59,7 @@ std::optional<std::string> ContentLibrary::readText(const std::string& contentPa
                                                     std::string* error) const {
     auto inMemory = texts_.find(contentPath);
     if (inMemory != texts_.end()) return inMemory->second;
+    if (const std::string* bundled = bundleFile(contentPath)) return *bundled;
     std::string full = resolve(contentPath);
     if (full.empty()) {
         if (error) *error = "content path '" + contentPath + "' is not allowed";
@@ -81,7 +82,9 @@ void ContentLibrary::addText(const std::string& contentPath, std::string text) {
 }
 
 bool ContentLibrary::hasScene(const std::string& name) const {
-    if (extraFiles_.count(name) || texts_.count("scenes/" + name + ".json")) return true;
+    if (extraFiles_.count(name) || bundleScenes_.count(name) ||
+        texts_.count("scenes/" + name + ".json"))
+        return true;
     std::string full = resolve("scenes/" + name + ".json");
     return !full.empty() && files::exists(full);
 }
@@ -91,7 +94,10 @@ std::unique_ptr<PreparedScene> ContentLibrary::prepareScene(const std::string& n
     std::string label;
     std::optional<std::string> text;
     auto extra = extraFiles_.find(name);
-    if (extra != extraFiles_.end()) {
+    if (auto bundled = bundleScenes_.find(name); bundled != bundleScenes_.end()) {
+        label = bundled->second.label;
+        text = *bundleFile(bundled->second.path);
+    } else if (extra != extraFiles_.end()) {
         label = extra->second;
         text = files::readText(label, &error);
     } else {
