@@ -82,10 +82,12 @@ std::optional<SceneBundle> readSceneBundle(std::string_view bytes, const std::st
     if (!manifest->is_object())
         return fail(where + "expected an object, got " + describeJson(*manifest));
     static const char* const kKeys[] = {"format", "version", "engine", "scenes", "assets"};
-    for (const auto& [key, value] : manifest->items())
+    for (const auto& item : manifest->items()) {
+        const std::string& key = item.key();
         if (std::find_if(std::begin(kKeys), std::end(kKeys),
                          [&](const char* k) { return key == k; }) == std::end(kKeys))
             return fail(where + "unknown entry '" + key.substr(0, 40) + "'");
+    }
     for (const char* key : kKeys)
         if (!manifest->contains(key)) return fail(where + "no '" + key + "' entry");
 

@@ -91,6 +91,15 @@ std::string statusText(long code, const std::string& statusLine) {
     return text;
 }
 
+// "host:port" of an address, for messages.
+std::string hostOf(const std::string& url) {
+    const size_t start = url.find("://");
+    std::string rest = start == std::string::npos ? url : url.substr(start + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    const size_t at = rest.rfind('@');  // no user name or password in a message
+    return at == std::string::npos ? rest : rest.substr(at + 1);
+}
+
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -132,6 +141,7 @@ struct Downloader::Impl {
         curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         long code = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+        const std::string server = hostOf(s.url);
         drop(t);
         if (s.tooBig || result == CURLE_FILESIZE_EXCEEDED)
             return finish(s, "the file is larger than the limit of " +
@@ -140,6 +150,9 @@ struct Downloader::Impl {
             return finish(s, "the download ended early: " + std::to_string(s.body.size()) +
                                  " of " + std::to_string(announced) + " bytes");
         if (result == CURLE_OPERATION_TIMEDOUT) return finish(s, "timed out (" + detail + ")");
+        if (result == CURLE_COULDNT_CONNECT) return finish(s, "cannot connect to " + server + " (" + detail + ")");
+        if (result == CURLE_COULDNT_RESOLVE_HOST)
+            return finish(s, "cannot find the server (" + detail + ")");
         if (result != CURLE_OK) return finish(s, detail);
         if (code < 200 || code >= 300) return finish(s, statusText(code, s.statusLine));
         if (!s.options.sha256.empty()) {

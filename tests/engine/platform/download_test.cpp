@@ -133,7 +133,8 @@ TEST(Download, AServerThatIsNotThereIsAnError) {
     Downloader downloads;
     Download dl = downloads.start(url, small());
     waitFor(downloads, dl);
-    EXPECT_NE(dl.error(), "");
+    const std::string host = url.substr(7, url.find('/', 7) - 7);
+    EXPECT_EQ(dl.error().rfind("cannot connect to " + host + " (", 0), 0u) << dl.error();
 }
 
 TEST(Download, ShowsProgressWhileRunningAndReleasesOnRequest) {

@@ -21,19 +21,19 @@ std::vector<std::string> sceneNameLines(const grit::LogCapture& log) {
 TEST_F(BundleLoaderTest, NamesTheLastSceneOfTheBundleAndPlaysIt) {
     server.route("/extra.bundle", {200, bundleOf({"scenes/A.json", "missions/B.json"})});
     openWindowScene("Window", server.url("/extra.bundle"));
-    EXPECT_EQ(text(kLabel), "\u2014");
+    EXPECT_EQ(text("Card/Mission"), "\u2014");
     EXPECT_FALSE(playable());
     settle();
 
     EXPECT_EQ(sceneNameLines(log),
               (std::vector<std::string>{"Scene Name in fileA", "Scene Name in fileB"}));
-    EXPECT_EQ(text(kLabel), "B");
-    EXPECT_EQ(text(kStatus), "Ready to play");
-    EXPECT_FALSE(need(kBar).activeSelf());
+    EXPECT_EQ(text("Card/Mission"), "B");
+    EXPECT_EQ(text("Card/Body"), "Ready to play");
+    EXPECT_FALSE(need(part("Card/Progress")).activeSelf());
     EXPECT_TRUE(playable());
     EXPECT_EQ(errors(), "");
 
-    tap(kPlay);
+    tap(part("Card/Buttons/PlayButton"));
     EXPECT_TRUE(log.contains("Click On btn to play the Scene"));
     frames(1);
     EXPECT_EQ(engine.activeSceneName(), "B");
@@ -44,7 +44,7 @@ TEST_F(BundleLoaderTest, NamesTheLastSceneOfTheBundleAndPlaysIt) {
     openWindowScene("LaterWindow", server.url("/extra.bundle"));
     frames(2);
     EXPECT_FALSE(loader().busy());
-    EXPECT_EQ(text(kLabel), "B");
+    EXPECT_EQ(text("Card/Mission"), "B");
     EXPECT_EQ(sceneNameLines(log).size(), 2u);
     EXPECT_EQ(server.hits("/extra.bundle"), 1);
     EXPECT_TRUE(AssetsBundleLoader::assetBundle(engine));
@@ -101,11 +101,11 @@ TEST_F(BundleLoaderTest, ABadDownloadIsAnErrorWithItsReasonAndLeavesTheLabel) {
             if (e.level == grit::LogLevel::Error && e.text.rfind("Failed to download AssetBundle!", 0) == 0)
                 logged = e.text;
         EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
-        EXPECT_EQ(text(kLabel), "\u2014");
-        EXPECT_EQ(text(kStatus).rfind("Extra missions are unavailable: ", 0), 0u) << text(kStatus);
-        EXPECT_NE(text(kStatus).find(c.reason), std::string::npos) << text(kStatus);
+        EXPECT_EQ(text("Card/Mission"), "\u2014");
+        EXPECT_EQ(text("Card/Body").rfind("Extra missions are unavailable: ", 0), 0u) << text("Card/Body");
+        EXPECT_NE(text("Card/Body").find(c.reason), std::string::npos) << text("Card/Body");
         EXPECT_FALSE(playable());
-        EXPECT_FALSE(need(kBar).activeSelf());
+        EXPECT_FALSE(need(part("Card/Progress")).activeSelf());
         EXPECT_FALSE(AssetsBundleLoader::assetBundle(engine));
         EXPECT_FALSE(log.contains("Scene Name in file"));
         EXPECT_EQ(downloads->runningCount(), 0u) << "released";
@@ -116,18 +116,11 @@ TEST_F(BundleLoaderTest, PlayBeforeTheDownloadEndsLoadsNothingAndClosingTheWindo
     settings->download.totalTimeoutMs = 60000;
     server.route("/slow.bundle", {.status = 200, .body = std::string(1000, 'x'), .stallAfter = 300});
     openWindowScene("Window", server.url("/slow.bundle"));
-    frames(1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (text(kStatus) != "Downloading extra missions... 30%" &&
-           std::chrono::steady_clock::now() < deadline) {
-        downloads->waitAndPoll(20);
-        frames(1);
-    }
-    EXPECT_EQ(text(kStatus), "Downloading extra missions... 30%");
-    EXPECT_TRUE(need(kBar).activeInHierarchy());
-    EXPECT_FLOAT_EQ(widgets::fill(&need("Canvas/Extra/Card/Progress/Fill")), 0.3f);
+    waitForStatus("Downloading extra missions... 30%");
+    EXPECT_TRUE(need(part("Card/Progress")).activeInHierarchy());
+    EXPECT_FLOAT_EQ(widgets::fill(&need(part("Card/Progress/Fill"))), 0.3f);
 
-    tap(kPlay);  // not yet pressable
+    tap(part("Card/Buttons/PlayButton"));  // not yet pressable
     loader().LoadAssetBundleScene();
     EXPECT_TRUE(log.contains(grit::LogLevel::Warning, "No extra mission to play yet"));
     EXPECT_FALSE(log.contains("Click On btn to play the Scene"));
@@ -136,15 +129,15 @@ TEST_F(BundleLoaderTest, PlayBeforeTheDownloadEndsLoadsNothingAndClosingTheWindo
     EXPECT_EQ(engine.activeSceneName(), "Window");
 
     // Closed while it waits: the download goes; opened again, it asks again.
-    tap("Canvas/Extra/Card/Buttons/CloseButton");
-    EXPECT_FALSE(need(kWindow).activeSelf());
+    tap(part("Card/Buttons/CloseButton"));
+    EXPECT_FALSE(need(window).activeSelf());
     downloads->poll();
     EXPECT_EQ(downloads->runningCount(), 0u);
     EXPECT_FALSE(loader().busy());
     server.route("/slow.bundle", {200, bundleOf({"scenes/Later.json"})});
-    need(kWindow).getComponent<ExtraMissionsPanel>()->Open();
+    need(window).getComponent<ExtraMissionsPanel>()->Open();
     settle();
-    EXPECT_EQ(text(kLabel), "Later");
+    EXPECT_EQ(text("Card/Mission"), "Later");
     EXPECT_EQ(server.hits("/slow.bundle"), 2);
 }
 

@@ -3,6 +3,7 @@
 // the shipped window with the loader pointed at the server, bundles made in the test, and frames
 // stepped until a download settles.
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,15 @@
 #include "engine/core/version.h"
 #include "engine/platform/download.h"
 #include "engine/ui/button.h"
+#include "game/common/widgets.h"
 #include "game/content/assets_bundle_loader.h"
 #include "game/content/bundle_settings.h"
-#include "game/common/widgets.h"
 #include "tests/game/scenes/scene_fixture.h"
 #include "tests/support/http_test_server.h"
 
 namespace game::test {
 
-/// A bundle file of these scenes (paths) in order, each an empty object named after the scene.
+/// A bundle file of these scenes (paths) in order, each one object named "In" + the scene.
 inline std::string bundleOf(const std::vector<std::string>& scenes,
                             const std::string& engineVersion = grit::kEngineVersion) {
     nlohmann::json list = scenes;
@@ -34,10 +35,17 @@ inline std::string bundleOf(const std::vector<std::string>& scenes,
     return grit::writeArchive(members, error).value_or("");
 }
 
-class BundleLoaderTest : public SceneTest {
+/// Over a scene test (SceneTest, or ScreenshotTest for pictures).
+template <class Base>
+class BundleWindowTest : public Base {
   protected:
+    using Base::frames;
+    using Base::need;
+
     void SetUp() override {
-        SceneTest::SetUp();
+        Base::SetUp();
+        if (this->IsSkipped()) return;
+        grit::Engine& engine = this->engine;
         settings = engine.service<BundleSettings>();
         ASSERT_TRUE(settings);
         settings->download.totalTimeoutMs = 1500;
@@ -57,10 +65,12 @@ class BundleLoaderTest : public SceneTest {
            "children": [{"name": "Extra", "template": "templates/ui/extra_missions_panel.json",
              "active": true, "components": [{"type": "AssetsBundleLoader", "fields": {
                "bundleUrl": ")" + url + R"(", "bundleSha256": ")" + pin + R"("}}]}]}]})");
-        load(name);
+        this->load(name);
+        window = "Canvas/Extra";
     }
 
     AssetsBundleLoader& loader() {
+        grit::Engine& engine = this->engine;
         auto* l = engine.findFirst<AssetsBundleLoader>(true);
         if (!l) throw std::runtime_error("no loader in the scene");
         return *l;
@@ -78,19 +88,36 @@ class BundleLoaderTest : public SceneTest {
         ASSERT_FALSE(loader().busy());
     }
 
-    std::string text(const std::string& path) const { return widgets::text(&need(path)); }
-    bool playable() const { return need(kPlay).getComponent<grit::Button>()->isInteractable(); }
+    /// Frames until the window's status reads `status`.
+    void waitForStatus(const std::string& status) {
+        frames(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (text("Card/Body") != status && std::chrono::steady_clock::now() < deadline) {
+            downloads->waitAndPoll(20);
+            frames(1);
+        }
+        ASSERT_EQ(text("Card/Body"), status);
+    }
 
-    static constexpr const char* kWindow = "Canvas/Extra";
-    static constexpr const char* kLabel = "Canvas/Extra/Card/Mission";
-    static constexpr const char* kStatus = "Canvas/Extra/Card/Body";
-    static constexpr const char* kPlay = "Canvas/Extra/Card/Buttons/PlayButton";
-    static constexpr const char* kBar = "Canvas/Extra/Card/Progress";
+    /// A part of the window ("Card/Mission").
+    std::string part(const std::string& path) const { return window + "/" + path; }
+    std::string text(const std::string& path) const {
+        return widgets::text(&need(part(path)));
+    }
+    bool playable() const {
+        const grit::SceneObject& play = need(part("Card/Buttons/PlayButton"));
+        return play.getComponent<grit::Button>()->isInteractable();
+    }
 
     grit::test::HttpTestServer server;
     BundleSettings* settings = nullptr;
     grit::Downloader* downloads = nullptr;
     grit::ContentLibrary* content = nullptr;
+    /// The window's path: "Canvas/Extra" in a test scene, "MenuCanvas/ExtraMissionsPanel" in
+    /// the menu.
+    std::string window = "MenuCanvas/ExtraMissionsPanel";
 };
+
+using BundleLoaderTest = BundleWindowTest<SceneTest>;
 
 }  // namespace game::test
