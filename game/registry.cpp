@@ -15,6 +15,7 @@
 #include "game/player/register_player.h"
 #include "game/player/register_weapons.h"
 #include "game/vehicles/register_vehicles.h"
+#include "game/waves/register_waves.h"
 
 namespace game {
 
@@ -32,6 +33,7 @@ void registerGameTypes(grit::TypeRegistry& types) {
     registerHudTypes(types);
     registerVehicleTypes(types);
     registerContentTypes(types);
+    registerWaveTypes(types);
     // The melee agent package the damage receivers drive.
     grit::registerServiceTypes(types);
 }

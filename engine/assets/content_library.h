@@ -46,6 +46,9 @@ public:
     SceneObject* instantiate(const std::string& templatePath, SceneObject* parent = nullptr);
     SceneObject* instantiate(const std::string& templatePath, Vec3 position, Quat rotation,
                              SceneObject* parent = nullptr);
+    /// The same with the root switched off: no hook runs until it is first switched on.
+    SceneObject* instantiateInactive(const std::string& templatePath, Vec3 position, Quat rotation,
+                                     SceneObject* parent = nullptr);
     /// Settings block of the scene loaded last.
     const nlohmann::json& sceneSettings() const { return settings_; }
 
@@ -55,6 +58,8 @@ private:
     /// A mounted bundle's file, or null.
     const std::string* bundleFile(const std::string& contentPath) const;
     void unmountFiles(const SceneBundle& bundle);
+    SceneObject* place(const std::string& templatePath, Vec3 position, Quat rotation,
+                       SceneObject* parent, bool active);
 
     Engine& engine_;
     std::string root_;

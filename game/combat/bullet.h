@@ -3,10 +3,13 @@
 // when it hit nothing), and on its first counted contact leaves an impact effect and, except
 // for physical projectiles, a bullet hole stuck to the surface, then removes itself. Damage
 // receivers recognise it by the tag "Bullet" and read bulletDamage; it deals no damage itself.
+// Projectiles, effects and holes come from the engine's pools when it has them: a projectile
+// switched on again flies anew.
 #include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
+#include "engine/core/scene_object.h"
 #include "engine/math/vec.h"
 
 namespace grit {
@@ -31,7 +34,11 @@ class Bullet : public grit::Component {
     BulletMovementType MovementType = BulletMovementType::Physics;
     /// Where the weapon's aim ray hit; the origin means there is no aim point.
     grit::Vec3 FinalPoint;
+    /// The character that fired it, when a receiver must tell sides apart (an enemy's rounds
+    /// hurt the player, not the enemies); empty for the player's own guns.
+    grit::Ref<grit::SceneObject> shooter;
 
+    void onEnabled() override;
     void onFirstFrame() override;
     void onFixedStep() override;
     void onCollisionEnter(const grit::Collision& c) override;
