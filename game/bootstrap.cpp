@@ -5,7 +5,6 @@
 #include "engine/core/log.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/data_dir.h"
-#include "engine/platform/download.h"
 #include "engine/platform/files.h"
 #include "engine/platform/kv_store.h"
 #include "engine/services/ad_network.h"
@@ -44,7 +43,8 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     // renderer needs a window and is added by the app, after the game's own systems.
     grit::EngineSetup engineSetup;
     // Projectiles, impacts, holes and cases are pooled in the game.
-    engineSetup.parts = grit::kHeadlessParts | grit::kPoolsPart;
+    engineSetup.parts = grit::kHeadlessParts | grit::kPoolsPart | grit::kDownloadsPart;
+    engineSetup.downloads.finishWithinFrame = setup.finishDownloadsWithinFrame;
     engineSetup.contentRoot = content;
     if (dir.writable) engineSetup.nav.cacheDirectory = grit::files::join(dir.path, "navmesh");
     engineSetup.audio.nullDevice = setup.headless;
@@ -64,7 +64,6 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     if (!setup.bundleUrl.empty()) bundles.bundleUrl = setup.bundleUrl;
     if (!setup.bundleSha256.empty()) bundles.sha256 = setup.bundleSha256;
     engine.provide<BundleSettings>(std::make_shared<BundleSettings>(std::move(bundles)));
-    grit::installDownloads(engine, {.finishWithinFrame = setup.finishDownloadsWithinFrame});
 }
 
 void beginRun(grit::Engine& engine, const GameSetup& setup) {

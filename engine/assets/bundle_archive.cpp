@@ -22,7 +22,9 @@ constexpr Field kName{0, 100}, kMode{100, 8}, kUid{108, 8}, kGid{116, 8}, kSize{
     kMtime{136, 12}, kChecksum{148, 8}, kType{156, 1}, kMagic{257, 6}, kVersion{263, 2},
     kPrefix{345, 155};
 
-std::string_view field(std::string_view block, Field f) { return block.substr(f.at, f.len); }
+std::string_view field(std::string_view block, Field f) {
+    return block.substr(f.at, f.len);
+}
 
 // The text of a NUL-padded field; false when bytes other than NUL follow the first NUL.
 bool textField(std::string_view raw, std::string& out) {
@@ -36,7 +38,8 @@ bool textField(std::string_view raw, std::string& out) {
 // An octal number field: optional leading spaces, digits, then only NULs and spaces.
 std::optional<uint64_t> octalField(std::string_view raw) {
     size_t i = 0;
-    while (i < raw.size() && raw[i] == ' ') ++i;
+    while (i < raw.size() && raw[i] == ' ')
+        ++i;
     uint64_t value = 0;
     size_t digits = 0;
     for (; i < raw.size() && raw[i] >= '0' && raw[i] <= '7'; ++i, ++digits) {
@@ -64,17 +67,26 @@ bool allZero(std::string_view bytes) {
 
 std::string typeName(char type) {
     switch (type) {
-        case '1': return "a hard link";
-        case '2': return "a symbolic link";
-        case '3': return "a character device";
-        case '4': return "a block device";
-        case '5': return "a directory";
-        case '6': return "a FIFO";
+        case '1':
+            return "a hard link";
+        case '2':
+            return "a symbolic link";
+        case '3':
+            return "a character device";
+        case '4':
+            return "a block device";
+        case '5':
+            return "a directory";
+        case '6':
+            return "a FIFO";
         case 'x':
-        case 'g': return "an extended header";
+        case 'g':
+            return "an extended header";
         case 'L':
-        case 'K': return "a long-name header";
-        default: return "of type " + std::to_string(static_cast<unsigned char>(type));
+        case 'K':
+            return "a long-name header";
+        default:
+            return "of type " + std::to_string(static_cast<unsigned char>(type));
     }
 }
 
@@ -85,7 +97,8 @@ std::string sizeText(size_t bytes) {
 
 void putOctal(char* at, size_t len, uint64_t value) {
     // len - 1 digits, zero-padded, then a NUL.
-    for (size_t i = len - 1; i-- > 0; value >>= 3) at[i] = static_cast<char>('0' + (value & 7));
+    for (size_t i = len - 1; i-- > 0; value >>= 3)
+        at[i] = static_cast<char>('0' + (value & 7));
     at[len - 1] = '\0';
 }
 
@@ -93,7 +106,8 @@ void putOctal(char* at, size_t len, uint64_t value) {
 
 std::string archivePathFault(std::string_view path, size_t maxLength) {
     if (path.empty()) return "an empty path";
-    if (path.size() > maxLength) return "a path longer than " + std::to_string(maxLength) + " bytes";
+    if (path.size() > maxLength)
+        return "a path longer than " + std::to_string(maxLength) + " bytes";
     if (path.front() == '/') return "an absolute path";
     for (char c : path) {
         if (c == '\0') return "a NUL in the path";
@@ -114,8 +128,7 @@ std::string archivePathFault(std::string_view path, size_t maxLength) {
     return {};
 }
 
-std::optional<std::string> gunzipBounded(std::string_view gz, size_t maxBytes,
-                                         std::string& error) {
+std::optional<std::string> gunzipBounded(std::string_view gz, size_t maxBytes, std::string& error) {
     if (gz.size() < 18 || static_cast<unsigned char>(gz[0]) != 0x1f ||
         static_cast<unsigned char>(gz[1]) != 0x8b) {
         error = "not a gzip file";
@@ -157,8 +170,11 @@ std::optional<std::string> gunzipBounded(std::string_view gz, size_t maxBytes,
         }
         return out;
     }
-    if (rc == Z_BUF_ERROR) error = "the compressed data is cut off";
-    else error = std::string("the compressed data is damaged") + (msg ? std::string(" (") + msg + ")" : "");
+    if (rc == Z_BUF_ERROR)
+        error = "the compressed data is cut off";
+    else
+        error = std::string("the compressed data is damaged") +
+                (msg ? std::string(" (") + msg + ")" : "");
     return std::nullopt;
 }
 
@@ -235,8 +251,7 @@ std::optional<std::vector<ArchiveMember>> readUstar(std::string_view tar,
             return std::nullopt;
         }
         if (total + *size > limits.maxTotalBytes) {
-            error = "the members are larger than " + sizeText(limits.maxTotalBytes) +
-                    " together";
+            error = "the members are larger than " + sizeText(limits.maxTotalBytes) + " together";
             return std::nullopt;
         }
         if (members.size() == limits.maxMembers) {

@@ -20,8 +20,7 @@ std::string bundleNameOf(const std::string& url) {
 }
 
 std::shared_ptr<const SceneBundle> mountDownloadedBundle(Engine& engine, const Download& download,
-                                                         const std::string& url,
-                                                         std::string& error,
+                                                         const std::string& url, std::string& error,
                                                          const BundleLimits& limits) {
     if (!download.finished()) {
         error = "the download has not finished";
@@ -36,8 +35,8 @@ std::shared_ptr<const SceneBundle> mountDownloadedBundle(Engine& engine, const D
         error = "no content library to add the bundle to";
         return nullptr;
     }
-    std::optional<SceneBundle> read = readSceneBundle(download.body(), bundleNameOf(url), error,
-                                                      limits);
+    std::optional<SceneBundle> read =
+        readSceneBundle(download.body(), bundleNameOf(url), error, limits);
     if (!read) return nullptr;
     auto bundle = std::make_shared<const SceneBundle>(std::move(*read));
     if (!content->mountBundle(bundle, error)) return nullptr;

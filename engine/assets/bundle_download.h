@@ -19,8 +19,7 @@ std::string bundleNameOf(const std::string& url);
 /// checked (readSceneBundle) and mounted into the engine's content library (mountBundle). Null,
 /// with `error` set, on any fault; nothing of a refused bundle is kept.
 std::shared_ptr<const SceneBundle> mountDownloadedBundle(Engine& engine, const Download& download,
-                                                         const std::string& url,
-                                                         std::string& error,
+                                                         const std::string& url, std::string& error,
                                                          const BundleLimits& limits = {});
 
 }  // namespace grit

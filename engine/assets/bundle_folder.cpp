@@ -70,7 +70,8 @@ std::optional<std::string> packBundleFolder(const std::string& folder, std::stri
     std::vector<std::string> assets;
     for (const fs::path& file : found) {
         const std::string path = fs::relative(file, source).generic_string();
-        if (path == kBundleManifest || std::find(scenes.begin(), scenes.end(), path) != scenes.end())
+        if (path == kBundleManifest ||
+            std::find(scenes.begin(), scenes.end(), path) != scenes.end())
             continue;
         auto bytes = readBinary(file);
         if (!bytes) {

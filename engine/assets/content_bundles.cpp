@@ -39,7 +39,8 @@ bool ContentLibrary::mountBundle(std::shared_ptr<const SceneBundle> bundle, std:
         }
     }
     // Visible while the scenes validate, so they find the bundle's own templates.
-    for (const auto& [path, bytes] : bundle->files) bundleFiles_[path] = &bytes;
+    for (const auto& [path, bytes] : bundle->files)
+        bundleFiles_[path] = &bytes;
     std::map<std::string, BundleScene> scenes;
     for (const std::string& path : bundle->scenePaths) {
         const std::string label = name + ": " + path;

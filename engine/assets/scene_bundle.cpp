@@ -57,7 +57,8 @@ std::string SceneBundle::sceneName(std::string_view path) {
 
 std::vector<std::string> SceneBundle::sceneNames() const {
     std::vector<std::string> names;
-    for (const std::string& p : scenePaths) names.push_back(sceneName(p));
+    for (const std::string& p : scenePaths)
+        names.push_back(sceneName(p));
     return names;
 }
 
@@ -97,8 +98,8 @@ std::optional<SceneBundle> readSceneBundle(std::string_view bytes, const std::st
                     describeJson(format));
     const nlohmann::json& version = (*manifest)["version"];
     if (!version.is_number_integer() || version.get<long long>() != kBundleVersion)
-        return fail(where + "version: this game reads version " +
-                    std::to_string(kBundleVersion) + ", not " + describeJson(version));
+        return fail(where + "version: this game reads version " + std::to_string(kBundleVersion) +
+                    ", not " + describeJson(version));
     const nlohmann::json& engine = (*manifest)["engine"];
     if (!engine.is_string())
         return fail(where + "engine: expected a version, got " + describeJson(engine));

@@ -71,7 +71,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     const size_t n = size * count;
     std::string line(data, n);
     if (line.rfind("HTTP/", 0) == 0) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
         s.statusLine = line.substr(0, 200);
         s.body.clear();  // a redirect's body is not the download
     }
@@ -101,7 +102,8 @@ std::string hostOf(const std::string& url) {
 }
 
 std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -123,7 +125,8 @@ struct Downloader::Impl {
         multi = curl_multi_init();
     }
     ~Impl() {
-        for (auto& t : transfers) drop(*t);
+        for (auto& t : transfers)
+            drop(*t);
         curl_multi_cleanup(multi);
     }
 
@@ -144,13 +147,14 @@ struct Downloader::Impl {
         const std::string server = hostOf(s.url);
         drop(t);
         if (s.tooBig || result == CURLE_FILESIZE_EXCEEDED)
-            return finish(s, "the file is larger than the limit of " +
-                                 sizeText(s.options.maxBytes));
+            return finish(s,
+                          "the file is larger than the limit of " + sizeText(s.options.maxBytes));
         if (result == CURLE_PARTIAL_FILE)
-            return finish(s, "the download ended early: " + std::to_string(s.body.size()) +
-                                 " of " + std::to_string(announced) + " bytes");
+            return finish(s, "the download ended early: " + std::to_string(s.body.size()) + " of " +
+                                 std::to_string(announced) + " bytes");
         if (result == CURLE_OPERATION_TIMEDOUT) return finish(s, "timed out (" + detail + ")");
-        if (result == CURLE_COULDNT_CONNECT) return finish(s, "cannot connect to " + server + " (" + detail + ")");
+        if (result == CURLE_COULDNT_CONNECT)
+            return finish(s, "cannot connect to " + server + " (" + detail + ")");
         if (result == CURLE_COULDNT_RESOLVE_HOST)
             return finish(s, "cannot find the server (" + detail + ")");
         if (result != CURLE_OK) return finish(s, detail);
@@ -158,8 +162,8 @@ struct Downloader::Impl {
         if (!s.options.sha256.empty()) {
             const std::string got = sha256Hex(s.body);
             if (got != lower(s.options.sha256))
-                return finish(s, "the file's SHA-256 is " + got + ", expected " +
-                                     lower(s.options.sha256));
+                return finish(
+                    s, "the file's SHA-256 is " + got + ", expected " + lower(s.options.sha256));
         }
         finish(s, "");
     }
@@ -204,7 +208,9 @@ Download& Download::operator=(Download&& other) noexcept {
     return *this;
 }
 
-bool Download::finished() const { return state_ && state_->finished; }
+bool Download::finished() const {
+    return state_ && state_->finished;
+}
 
 const std::string& Download::error() const {
     static const std::string none;
@@ -216,9 +222,15 @@ const std::string& Download::body() const {
     return state_ ? state_->body : none;
 }
 
-uint64_t Download::bytesReceived() const { return state_ ? state_->body.size() : 0; }
-uint64_t Download::bytesTotal() const { return state_ ? state_->total : 0; }
-Operation Download::operation() const { return state_ ? state_->done : Operation(); }
+uint64_t Download::bytesReceived() const {
+    return state_ ? state_->body.size() : 0;
+}
+uint64_t Download::bytesTotal() const {
+    return state_ ? state_->total : 0;
+}
+Operation Download::operation() const {
+    return state_ ? state_->done : Operation();
+}
 
 void Download::release() {
     if (!state_) return;
@@ -282,10 +294,13 @@ Download Downloader::start(const std::string& url, const DownloadOptions& option
 void Downloader::beginFrame(Engine&) {
     if (!config_.finishWithinFrame) return poll();
     poll();
-    while (impl_->anyRunning()) waitAndPoll(100);
+    while (impl_->anyRunning())
+        waitAndPoll(100);
 }
 
-void Downloader::poll() { impl_->poll(); }
+void Downloader::poll() {
+    impl_->poll();
+}
 
 void Downloader::waitAndPoll(int ms) {
     if (impl_->anyRunning()) curl_multi_poll(impl_->multi, nullptr, 0, ms, nullptr);

@@ -32,7 +32,7 @@ struct DownloadState;
 /// One download. Releasing it (or destroying the handle) aborts a running transfer and frees
 /// its memory.
 class Download {
-public:
+  public:
     Download() = default;
     Download(Download&&) noexcept = default;
     Download& operator=(Download&& other) noexcept;
@@ -51,7 +51,7 @@ public:
     Operation operation() const;
     void release();
 
-private:
+  private:
     friend class Downloader;
     explicit Download(std::shared_ptr<detail::DownloadState> s) : state_(std::move(s)) {}
     std::shared_ptr<detail::DownloadState> state_;
@@ -67,7 +67,7 @@ struct DownloaderConfig {
 /// The engine's downloads: an engine system that advances every transfer at the start of each
 /// frame.
 class Downloader : public EngineSystem {
-public:
+  public:
     explicit Downloader(DownloaderConfig config = {});
     ~Downloader() override;
     Downloader(const Downloader&) = delete;
@@ -87,7 +87,7 @@ public:
     int startedCount() const { return started_; }
     const DownloaderConfig& config() const { return config_; }
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     DownloaderConfig config_;

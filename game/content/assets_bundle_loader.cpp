@@ -85,8 +85,8 @@ grit::Sequence AssetsBundleLoader::DownloadSequence() {
         if (bundleUrl.empty() && !settings.fault.empty()) error = settings.fault;
         if (error.empty()) {
             grit::DownloadOptions options = settings.download;
-            options.sha256 = bundleSha256.empty() && bundleUrl.empty() ? settings.sha256
-                                                                        : bundleSha256;
+            options.sha256 =
+                bundleSha256.empty() && bundleUrl.empty() ? settings.sha256 : bundleSha256;
             if (auto* downloads = engine().system<grit::Downloader>()) {
                 widgets::setFill(progressFill, 0);
                 widgets::setActive(progressBar, true);
@@ -95,8 +95,8 @@ grit::Sequence AssetsBundleLoader::DownloadSequence() {
                 co_await grit::wait::until(download_.operation());
                 widgets::setActive(progressBar, false);
                 // A loader that finished meanwhile already added the bundle: take that one.
-                if (!run.bundle) run.bundle = grit::mountDownloadedBundle(engine(), download_,
-                                                                          url, error);
+                if (!run.bundle)
+                    run.bundle = grit::mountDownloadedBundle(engine(), download_, url, error);
             } else {
                 error = "this game has no downloads";
             }

@@ -32,8 +32,7 @@ std::string check(const nlohmann::json& j, BundleSettings& out) {
     if (j.contains("sha256")) {
         const nlohmann::json& pin = j["sha256"];
         if (!pin.is_string() || !isSha256Pin(pin.get<std::string>()))
-            return "sha256: expected 64 hexadecimal digits or \"\", got " +
-                   grit::describeJson(pin);
+            return "sha256: expected 64 hexadecimal digits or \"\", got " + grit::describeJson(pin);
         out.sha256 = pin.get<std::string>();
     }
     return {};

@@ -4,8 +4,12 @@
 
 namespace game {
 
-void ExtraMissionsPanel::Open() { object().setActive(true); }
+void ExtraMissionsPanel::Open() {
+    object().setActive(true);
+}
 
-void ExtraMissionsPanel::Close() { object().setActive(false); }
+void ExtraMissionsPanel::Close() {
+    object().setActive(false);
+}
 
 }  // namespace game

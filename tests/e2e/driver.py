@@ -16,14 +16,19 @@ DEG_PER_PX = 0.25  # camera turn per pixel of mouse motion at 60 frames a second
 def replay(game, rec, workdir, level, objects):
     """Replays `rec` from the menu with `level` chosen and a fresh data folder. Returns the
     printed objects by name (pos, yaw, pitch, active) and the whole output, log included."""
+    return replay_with(game, rec, workdir, ["--level", str(level)], objects)
+
+
+def replay_with(game, rec, workdir, extra, objects):
+    """Replays `rec` from the menu with `extra` arguments and a fresh data folder, as replay()."""
     path = os.path.join(workdir, "prefix.rec")
     with open(path, "w") as f:
         rec.write(f)
     data = tempfile.mkdtemp(dir=workdir)
     # Without ads: an interstitial would hold the game at the win, and whether one shows
     # depends on the machine's network.
-    args = [game, "--headless", "--scene", "MainMenu", "--level", str(level), "--data-dir", data,
-            "--replay", path, "--verbose", "--no-ads"]
+    args = [game, "--headless", "--scene", "MainMenu", "--data-dir", data, "--replay", path,
+            "--verbose", "--no-ads"] + extra
     for name in objects:
         args += ["--print-object", name]
     done = subprocess.run(args, capture_output=True, text=True)

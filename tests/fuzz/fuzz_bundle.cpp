@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();  // every refusal says why
     }
     error.clear();
-    if (auto members = grit::readUstar(bytes, l.archive, error)) roundTrip(*members, l.archive);
-    else if (error.empty()) std::abort();
+    if (auto members = grit::readUstar(bytes, l.archive, error))
+        roundTrip(*members, l.archive);
+    else if (error.empty())
+        std::abort();
     return 0;
 }

@@ -14,11 +14,16 @@ namespace {
 
 const char* reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 302: return "Found";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -66,7 +71,8 @@ HttpTestServer::~HttpTestServer() {
         std::lock_guard lock(mutex_);
         connections.swap(connections_);
     }
-    for (auto& t : connections) t.join();
+    for (auto& t : connections)
+        t.join();
 }
 
 void HttpTestServer::route(const std::string& path, HttpResponse response) {
@@ -116,8 +122,10 @@ void HttpTestServer::serve(int fd) {
         std::lock_guard lock(mutex_);
         ++hits_[path];
         auto it = routes_.find(path);
-        if (it != routes_.end()) response = it->second;
-        else response = {404, "no such file\n"};
+        if (it != routes_.end())
+            response = it->second;
+        else
+            response = {404, "no such file\n"};
     }
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
                        reason(response.status) + "\r\nConnection: close\r\n";
@@ -127,7 +135,8 @@ void HttpTestServer::serve(int fd) {
                                    ? response.declaredLength
                                    : static_cast<long long>(response.body.size())) +
                 "\r\n";
-    for (const std::string& h : response.headers) head += h + "\r\n";
+    for (const std::string& h : response.headers)
+        head += h + "\r\n";
     head += "\r\n";
     std::string body = response.body;
     if (response.stallAfter >= 0 && static_cast<size_t>(response.stallAfter) < body.size())

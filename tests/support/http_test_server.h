@@ -28,7 +28,7 @@ struct HttpResponse {
 };
 
 class HttpTestServer {
-public:
+  public:
     /// Listens on 127.0.0.1 at a port the system picks; throws when it cannot.
     HttpTestServer();
     ~HttpTestServer();
@@ -43,7 +43,7 @@ public:
     /// Requests for `path` so far.
     int hits(const std::string& path) const;
 
-private:
+  private:
     void acceptLoop();
     void serve(int fd);
 

@@ -57,7 +57,8 @@ int list(const fs::path& file) {
     if (!bundle) return fail(error);
     for (const std::string& s : bundle->scenePaths)
         std::printf("scene %s (%s)\n", grit::SceneBundle::sceneName(s).c_str(), s.c_str());
-    for (const std::string& a : bundle->assetPaths) std::printf("asset %s\n", a.c_str());
+    for (const std::string& a : bundle->assetPaths)
+        std::printf("asset %s\n", a.c_str());
     return 0;
 }
 

@@ -13,7 +13,8 @@ namespace {
 void fixChecksum(std::string& tar, size_t at) {
     std::memset(tar.data() + at + 148, ' ', 8);
     unsigned sum = 0;
-    for (size_t i = 0; i < 512; ++i) sum += static_cast<unsigned char>(tar[at + i]);
+    for (size_t i = 0; i < 512; ++i)
+        sum += static_cast<unsigned char>(tar[at + i]);
     std::snprintf(tar.data() + at + 148, 8, "%06o", sum);
 }
 
@@ -29,7 +30,10 @@ std::string header(const std::string& name, char type = '0', size_t size = 0,
     std::snprintf(b.data() + 124, 12, "%011zo", size);
     std::snprintf(b.data() + 136, 12, "%011o", 0);
     b[156] = type;
-    std::memcpy(b.data() + 257, "ustar\0" "00", 8);
+    std::memcpy(b.data() + 257,
+                "ustar\0"
+                "00",
+                8);
     fixChecksum(b, 0);
     return b;
 }
@@ -51,10 +55,13 @@ std::string readError(const std::string& tar, const ArchiveLimits& limits = {}) 
 TEST(BundleArchive, WritesAndReadsMembersInOrderAndAlwaysTheSameBytes) {
     const std::string longPath = std::string(120, 'd') + "/" + std::string(90, 'f') + ".json";
     std::string binary(700, '\0');
-    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
-    const std::vector<ArchiveMember> members = {
-        {"bundle.json", "{}"}, {"scenes/B.json", "b"}, {"empty.txt", ""},
-        {"sounds/x.wav", binary}, {longPath, "deep"}};
+    for (size_t i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>(i * 7);
+    const std::vector<ArchiveMember> members = {{"bundle.json", "{}"},
+                                                {"scenes/B.json", "b"},
+                                                {"empty.txt", ""},
+                                                {"sounds/x.wav", binary},
+                                                {longPath, "deep"}};
     std::string error;
     const auto gz = writeArchive(members, error);
     ASSERT_TRUE(gz) << error;
@@ -86,7 +93,8 @@ TEST(BundleArchive, RefusesMembersThatAreNotPlainFilesAtPlainPaths) {
         {"dot_part", member("./a", "x") + kEnd, "a '.' part"},
         {"control", member("a\nb", "x") + kEnd, "a control character"},
         {"prefix_parent", header("x.json", '0', 0, "..") + kEnd, "a '..' in the path"},
-        {"duplicate", member("a", "1") + member("a", "2") + kEnd, "member 'a' at byte 1024 appears twice"},
+        {"duplicate", member("a", "1") + member("a", "2") + kEnd,
+         "member 'a' at byte 1024 appears twice"},
         {"symlink", member("link", "", '2') + kEnd, "'link' at byte 0 is a symbolic link"},
         {"hard_link", member("hard", "", '1') + kEnd, "is a hard link"},
         {"directory", member("scenes/", "", '5') + kEnd, "an empty part"},
@@ -133,8 +141,10 @@ TEST(BundleArchive, RefusesDamagedArchivesAndOnesBeyondTheLimits) {
         {"one_end_block", member("a", "x") + std::string(512, '\0'), "one end block of two", {}},
         {"after_end", member("a", "x") + kEnd + "junk", "data follows the end", {}},
         {"empty", "", "cut off (no end marker)", {}},
-        {"member_too_big", member("a", std::string(101, 'z')) + kEnd, "member 'a' at byte 0 is larger than 100 bytes", tight},
-        {"total_too_big", member("a", std::string(80, 'z')) + member("b", std::string(80, 'z')) + kEnd,
+        {"member_too_big", member("a", std::string(101, 'z')) + kEnd,
+         "member 'a' at byte 0 is larger than 100 bytes", tight},
+        {"total_too_big",
+         member("a", std::string(80, 'z')) + member("b", std::string(80, 'z')) + kEnd,
          "larger than 150 bytes together", tight},
         {"too_many", member("a", "") + member("b", "") + member("c", "") + kEnd,
          "more than 2 members", tight},
@@ -152,7 +162,8 @@ TEST(BundleArchive, RefusesCompressedDataThatIsNotOneWholeGzipStream) {
     std::string error;
     std::string noise(5000, '\0');
     uint32_t seed = 12345;
-    for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    for (char& c : noise)
+        c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
     const auto gz = writeArchive({{"a", noise}}, error);
     ASSERT_TRUE(gz);
     const auto bomb = writeArchive({{"zeros", std::string(size_t{4} << 20, '\0')}}, error);

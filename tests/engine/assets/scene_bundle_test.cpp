@@ -46,13 +46,14 @@ std::string pack(std::vector<ArchiveMember> members) {
 
 // Scenes A then B, B placing a template of the bundle.
 std::string goodBundle() {
-    return pack({{"bundle.json", manifest(R"(["scenes/A.json", "missions/B.json"])",
-                                          R"(["templates/bundled/crate.json", "notes.txt"])")},
-                 {"scenes/A.json", sceneJson("FromA")},
-                 {"missions/B.json",
-                  sceneJson("FromB", R"(, {"name": "Box", "template": "templates/bundled/crate.json"})")},
-                 {"templates/bundled/crate.json", kTemplate},
-                 {"notes.txt", "binary assets ride along"}});
+    return pack(
+        {{"bundle.json", manifest(R"(["scenes/A.json", "missions/B.json"])",
+                                  R"(["templates/bundled/crate.json", "notes.txt"])")},
+         {"scenes/A.json", sceneJson("FromA")},
+         {"missions/B.json",
+          sceneJson("FromB", R"(, {"name": "Box", "template": "templates/bundled/crate.json"})")},
+         {"templates/bundled/crate.json", kTemplate},
+         {"notes.txt", "binary assets ride along"}});
 }
 
 TEST(SceneBundle, ReadsScenesInTheBundlesOrder) {
@@ -84,7 +85,8 @@ TEST(SceneBundle, RefusesAManifestThatDoesNotMatchTheMembersOrThisEngine) {
         {"unknown_key",
          {{"bundle.json", manifest("[]", "[]").insert(1, "\"run\": \"rm -rf\", ")}},
          "bundle.json: unknown entry 'run'"},
-        {"missing_key", {{"bundle.json", R"({"format": "gritline-bundle", "version": 1})"}},
+        {"missing_key",
+         {{"bundle.json", R"({"format": "gritline-bundle", "version": 1})"}},
          "bundle.json: no 'engine' entry"},
         {"format",
          {{"bundle.json", R"({"format": "zip", "version": 1, "engine": "1", "scenes": [],
@@ -94,32 +96,41 @@ TEST(SceneBundle, RefusesAManifestThatDoesNotMatchTheMembersOrThisEngine) {
          {{"bundle.json", R"({"format": "gritline-bundle", "version": 2, "engine": "1",
                                "scenes": [], "assets": []})"}},
          "bundle.json: version: this game reads version 1, not the number 2"},
-        {"engine", {{"bundle.json", manifest("[]", "[]", "99.0.0")}},
+        {"engine",
+         {{"bundle.json", manifest("[]", "[]", "99.0.0")}},
          "bundle.json: engine: made for engine 99.0.0, this game runs engine"},
-        {"scenes_not_list", {{"bundle.json", manifest("\"scenes/A.json\"", "[]")}},
+        {"scenes_not_list",
+         {{"bundle.json", manifest("\"scenes/A.json\"", "[]")}},
          "bundle.json: scenes: expected a list of paths"},
-        {"scene_not_text", {{"bundle.json", manifest("[3]", "[]")}},
+        {"scene_not_text",
+         {{"bundle.json", manifest("[3]", "[]")}},
          "bundle.json: scenes[0]: expected a path"},
-        {"scene_path_escapes", {{"bundle.json", manifest(R"(["../scenes/A.json"])", "[]")}},
+        {"scene_path_escapes",
+         {{"bundle.json", manifest(R"(["../scenes/A.json"])", "[]")}},
          "bundle.json: scenes[0]: a '..' in the path"},
-        {"asset_path_absolute", {{"bundle.json", manifest("[]", R"(["/etc/passwd"])")}},
+        {"asset_path_absolute",
+         {{"bundle.json", manifest("[]", R"(["/etc/passwd"])")}},
          "bundle.json: assets[0]: an absolute path"},
-        {"scene_not_json", {{"bundle.json", manifest(R"(["scenes/A.txt"])", "[]")}, {"scenes/A.txt", scene}},
+        {"scene_not_json",
+         {{"bundle.json", manifest(R"(["scenes/A.txt"])", "[]")}, {"scenes/A.txt", scene}},
          "scenes[0]: 'scenes/A.txt' is not a .json scene file"},
-        {"scene_name", {{"bundle.json", manifest(R"(["scenes/A b.json"])", "[]")}, {"scenes/A b.json", scene}},
+        {"scene_name",
+         {{"bundle.json", manifest(R"(["scenes/A b.json"])", "[]")}, {"scenes/A b.json", scene}},
          "scenes[0]: 'A b' is not a scene name"},
         {"same_name",
          {{"bundle.json", manifest(R"(["scenes/A.json", "more/A.json"])", "[]")},
           {"scenes/A.json", scene},
           {"more/A.json", scene}},
          "scenes[1]: a second scene named 'A'"},
-        {"listed_missing", {{"bundle.json", manifest(R"(["scenes/A.json"])", "[]")}},
+        {"listed_missing",
+         {{"bundle.json", manifest(R"(["scenes/A.json"])", "[]")}},
          "bundle.json: 'scenes/A.json' is not in the bundle"},
         {"listed_twice",
          {{"bundle.json", manifest(R"(["scenes/A.json"])", R"(["scenes/A.json"])")},
           {"scenes/A.json", scene}},
          "bundle.json: 'scenes/A.json' is listed twice"},
-        {"manifest_listed", {{"bundle.json", manifest("[]", R"(["bundle.json"])")}},
+        {"manifest_listed",
+         {{"bundle.json", manifest("[]", R"(["bundle.json"])")}},
          "'bundle.json' is listed twice"},
         {"unlisted",
          {{"bundle.json", manifest(R"(["scenes/A.json"])", "[]")},
@@ -162,9 +173,10 @@ struct MountTest : ::testing::Test {
 };
 
 TEST_F(MountTest, AMountedBundlesScenesLoadByNameWithTheirOwnAndTheGamesTemplates) {
-    const std::string withShipped = pack(
-        {{"bundle.json", manifest(R"(["scenes/C.json"])", "[]")},
-         {"scenes/C.json", sceneJson("FromC", R"(, {"name": "Old", "template": "templates/shipped.json"})")}});
+    const std::string withShipped =
+        pack({{"bundle.json", manifest(R"(["scenes/C.json"])", "[]")},
+              {"scenes/C.json",
+               sceneJson("FromC", R"(, {"name": "Old", "template": "templates/shipped.json"})")}});
     std::string error;
     ASSERT_TRUE(lib->mountBundle(read(goodBundle()), error)) << error;
     ASSERT_TRUE(lib->mountBundle(read(withShipped), error)) << error;
@@ -214,7 +226,8 @@ TEST_F(MountTest, RefusesABundleThatWouldReplaceTheGamesContentOrDoesNotValidate
          "extra.bundle: scenes/New.json: Root: Marker.value"},
         {"missing_template",
          pack({{"bundle.json", manifest(R"(["scenes/New.json"])", "[]")},
-               {"scenes/New.json", sceneJson("Root", R"(, {"name": "T", "template": "templates/none.json"})")}}),
+               {"scenes/New.json",
+                sceneJson("Root", R"(, {"name": "T", "template": "templates/none.json"})")}}),
          "templates/none.json"},
     };
     for (const Case& c : cases) {

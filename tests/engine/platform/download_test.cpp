@@ -20,7 +20,8 @@ using test::HttpTestServer;
 // Polls until the download finishes; a real-time bound keeps a fault from hanging the test.
 void waitFor(Downloader& d, const Download& dl) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!dl.finished() && std::chrono::steady_clock::now() < deadline) d.waitAndPoll(20);
+    while (!dl.finished() && std::chrono::steady_clock::now() < deadline)
+        d.waitAndPoll(20);
     ASSERT_TRUE(dl.finished());
 }
 
@@ -42,7 +43,8 @@ DownloadOptions small() {
 }
 
 std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -58,15 +60,21 @@ TEST(Download, EndsInSuccessOrInAnErrorThatSaysWhy) {
         {"ok", {200, body}, small(), ""},
         {"missing", {404, "<html>not here</html>"}, small(), "HTTP 404 Not Found"},
         {"server_error", {500, "oops"}, small(), "HTTP 500 Internal Server Error"},
-        {"truncated", {.status = 200, .body = body, .declaredLength = 1000}, small(),
+        {"truncated",
+         {.status = 200, .body = body, .declaredLength = 1000},
+         small(),
          "the download ended early: 12 of 1000 bytes"},
         {"too_big", {200, kBody}, small(), "the file is larger than the limit of 2000 bytes"},
-        {"too_big_unannounced", {.status = 200, .body = kBody, .omitLength = true}, small(),
+        {"too_big_unannounced",
+         {.status = 200, .body = kBody, .omitLength = true},
+         small(),
          "the file is larger than the limit of 2000 bytes"},
         {"stalls", {.status = 200, .body = body, .stallAfter = 4}, small(), "timed out"},
         {"pinned", {200, body}, pinned(sha256Hex(body)), ""},
         {"pinned_upper_case", {200, body}, pinned(upper(sha256Hex(body))), ""},
-        {"wrong_digest", {200, body}, pinned(sha256Hex("other")),
+        {"wrong_digest",
+         {200, body},
+         pinned(sha256Hex("other")),
          "the file's SHA-256 is " + sha256Hex(body) + ", expected " + sha256Hex("other")},
     };
     for (const Case& c : cases) {

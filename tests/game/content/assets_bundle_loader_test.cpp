@@ -58,10 +58,14 @@ std::string escapingBundle() {
     header.replace(100, 7, "0000644");
     header.replace(124, 11, "00000000002");
     header[156] = '0';
-    header.replace(257, 8, std::string("ustar\0" "00", 8));
+    header.replace(257, 8,
+                   std::string("ustar\0"
+                               "00",
+                               8));
     header.replace(148, 8, "        ");
     unsigned sum = 0;
-    for (unsigned char c : header) sum += c;
+    for (unsigned char c : header)
+        sum += c;
     char digits[8];
     std::snprintf(digits, sizeof digits, "%06o", sum);
     header.replace(148, 7, std::string(digits, 7));
@@ -79,15 +83,22 @@ TEST_F(BundleLoaderTest, ABadDownloadIsAnErrorWithItsReasonAndLeavesTheLabel) {
     const Case cases[] = {
         {"/missing", {404, "<h1>Not Found</h1>"}, "HTTP 404 Not Found", ""},
         {"/garbage", {200, "<html>maintenance</html>"}, "extra.bundle: not a gzip file", ""},
-        {"/truncated", {.status = 200, .body = good, .declaredLength = 5000},
-         "the download ended early", ""},
+        {"/truncated",
+         {.status = 200, .body = good, .declaredLength = 5000},
+         "the download ended early",
+         ""},
         {"/slow", {.status = 200, .body = good, .stallAfter = 10}, "timed out", ""},
         {"/big", {200, std::string(70 << 10, 'x')}, "larger than the limit of 65536 bytes", ""},
         {"/pinned", {200, good}, "the file's SHA-256 is", grit::sha256Hex("another file")},
-        {"/escape", {200, escapingBundle()}, "extra.bundle: member '../../.config/autostart.json' at byte 0: a '..' in the path", ""},
+        {"/escape",
+         {200, escapingBundle()},
+         "extra.bundle: member '../../.config/autostart.json' at byte 0: a '..' in the path",
+         ""},
         {"/old", {200, bundleOf({"scenes/A.json"}, "0.0.1")}, "made for engine 0.0.1", ""},
-        {"/collides", {200, bundleOf({"scenes/MainMenu.json"})},
-         "the scene 'MainMenu' would replace a scene of the game", ""},
+        {"/collides",
+         {200, bundleOf({"scenes/MainMenu.json"})},
+         "the scene 'MainMenu' would replace a scene of the game",
+         ""},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -98,11 +109,13 @@ TEST_F(BundleLoaderTest, ABadDownloadIsAnErrorWithItsReasonAndLeavesTheLabel) {
         settle();
         std::string logged;
         for (const auto& e : log.entries())
-            if (e.level == grit::LogLevel::Error && e.text.rfind("Failed to download AssetBundle!", 0) == 0)
+            if (e.level == grit::LogLevel::Error &&
+                e.text.rfind("Failed to download AssetBundle!", 0) == 0)
                 logged = e.text;
         EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
         EXPECT_EQ(text("Card/Mission"), "\u2014");
-        EXPECT_EQ(text("Card/Body").rfind("Extra missions are unavailable: ", 0), 0u) << text("Card/Body");
+        EXPECT_EQ(text("Card/Body").rfind("Extra missions are unavailable: ", 0), 0u)
+            << text("Card/Body");
         EXPECT_NE(text("Card/Body").find(c.reason), std::string::npos) << text("Card/Body");
         EXPECT_FALSE(playable());
         EXPECT_FALSE(need(part("Card/Progress")).activeSelf());
@@ -114,7 +127,8 @@ TEST_F(BundleLoaderTest, ABadDownloadIsAnErrorWithItsReasonAndLeavesTheLabel) {
 
 TEST_F(BundleLoaderTest, PlayBeforeTheDownloadEndsLoadsNothingAndClosingTheWindowReleasesIt) {
     settings->download.totalTimeoutMs = 60000;
-    server.route("/slow.bundle", {.status = 200, .body = std::string(1000, 'x'), .stallAfter = 300});
+    server.route("/slow.bundle",
+                 {.status = 200, .body = std::string(1000, 'x'), .stallAfter = 300});
     openWindowScene("Window", server.url("/slow.bundle"));
     waitForStatus("Downloading extra missions... 30%");
     EXPECT_TRUE(need(part("Card/Progress")).activeInHierarchy());

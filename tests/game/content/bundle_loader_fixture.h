@@ -30,7 +30,8 @@ inline std::string bundleOf(const std::vector<std::string>& scenes,
                             R"(, "assets": []})"}};
     for (const std::string& s : scenes)
         members.push_back({s, R"({"format": "gritline-scene", "version": 1, "objects": [
-            {"name": "In)" + grit::SceneBundle::sceneName(s) + R"("}]})"});
+            {"name": "In)" + grit::SceneBundle::sceneName(s) +
+                                  R"("}]})"});
     std::string error;
     return grit::writeArchive(members, error).value_or("");
 }
@@ -64,7 +65,8 @@ class BundleWindowTest : public Base {
              "referenceResolution": [1920, 1080], "matchWidthOrHeight": 1}}],
            "children": [{"name": "Extra", "template": "templates/ui/extra_missions_panel.json",
              "active": true, "components": [{"type": "AssetsBundleLoader", "fields": {
-               "bundleUrl": ")" + url + R"(", "bundleSha256": ")" + pin + R"("}}]}]}]})");
+               "bundleUrl": ")" + url + R"(", "bundleSha256": ")" +
+                                        pin + R"("}}]}]}]})");
         this->load(name);
         window = "Canvas/Extra";
     }
@@ -101,9 +103,7 @@ class BundleWindowTest : public Base {
 
     /// A part of the window ("Card/Mission").
     std::string part(const std::string& path) const { return window + "/" + path; }
-    std::string text(const std::string& path) const {
-        return widgets::text(&need(part(path)));
-    }
+    std::string text(const std::string& path) const { return widgets::text(&need(part(path))); }
     bool playable() const {
         const grit::SceneObject& play = need(part("Card/Buttons/PlayButton"));
         return play.getComponent<grit::Button>()->isInteractable();

@@ -19,7 +19,8 @@ TEST_F(ExtraMissionsMenuTest, TheMenuButtonOpensTheWindowWhichDownloadsFromTheSe
     load("MainMenu");
     frames(2);
     EXPECT_FALSE(need(window).activeSelf());
-    EXPECT_EQ(server.hits("/extra_missions.bundle"), 0) << "nothing is asked before the window opens";
+    EXPECT_EQ(server.hits("/extra_missions.bundle"), 0)
+        << "nothing is asked before the window opens";
 
     tap("MenuCanvas/MainPanel/ExtraButton");
     EXPECT_TRUE(need(window).activeInHierarchy());
