@@ -1,7 +1,6 @@
 // Downloaded bundles in the content library: what a bundle may add, and validating its scenes
 // exactly as the game's own before any of it can be loaded.
 #include "engine/assets/content_library.h"
-#include "engine/platform/files.h"
 
 namespace grit {
 
@@ -31,9 +30,8 @@ bool ContentLibrary::mountBundle(std::shared_ptr<const SceneBundle> bundle, std:
             return false;
         }
     for (const auto& [path, bytes] : bundle->files) {
-        const std::string shipped = resolve(path);
-        if (texts_.count(path) || bundleFiles_.count(path) ||
-            (!shipped.empty() && files::exists(shipped))) {
+        // resolve() finds only files that exist (links followed, inside the folder).
+        if (texts_.count(path) || bundleFiles_.count(path) || !resolve(path).empty()) {
             error = name + ": '" + path + "' would replace a file of the game";
             return false;
         }
