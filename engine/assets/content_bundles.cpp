@@ -9,6 +9,11 @@ const std::string* ContentLibrary::bundleFile(const std::string& contentPath) co
     return it == bundleFiles_.end() ? nullptr : it->second;
 }
 
+const std::string* ContentLibrary::memoryFile(const std::string& contentPath) const {
+    auto text = texts_.find(contentPath);
+    return text != texts_.end() ? &text->second : bundleFile(contentPath);
+}
+
 void ContentLibrary::unmountFiles(const SceneBundle& bundle) {
     for (const auto& [path, bytes] : bundle.files) {
         bundleFiles_.erase(path);

@@ -40,6 +40,8 @@ public:
     /// a file of the game and every scene validates as a shipped one does. All or nothing:
     /// false, with `error` naming the member and the fault, leaves the library as it was.
     bool mountBundle(std::shared_ptr<const SceneBundle> bundle, std::string& error);
+    /// A content file held in memory (added text, a mounted bundle's file), or null.
+    const std::string* memoryFile(const std::string& contentPath) const;
     /// The scene came from a mounted bundle.
     bool isBundleScene(const std::string& name) const { return bundleScenes_.count(name) != 0; }
     /// The bundles mounted so far, in order.

@@ -72,7 +72,8 @@ BundleSettings parseBundleSettings(const std::string& text, const std::string& n
 
 BundleSettings loadBundleSettings(const grit::ContentLibrary& content, const std::string& path) {
     std::string error;
-    std::optional<std::string> text = content.readText(path, &error);
+    std::optional<std::string> text =
+        content.readText(path, &error, grit::files::FileKind::Settings);
     if (!text) {
         BundleSettings out;
         out.fault = path + ": " + (error.empty() ? "cannot be read" : error);
