@@ -14,20 +14,16 @@ namespace grit {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::optional<std::string> readBinary(const fs::path& path) {
+std::optional<std::string> readFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace
-
 std::optional<std::string> packBundleFolder(const std::string& folder, std::string& error) {
     const fs::path source(folder);
     const fs::path listFile = source / kBundleManifest;
-    auto text = readBinary(listFile);
+    auto text = readFileBytes(listFile.string());
     nlohmann::json list = nlohmann::json::parse(text.value_or(""), nullptr, false);
     if (list.is_discarded() || !list.is_object() || list.size() != 1 || !list.contains("scenes") ||
         !list["scenes"].is_array()) {
@@ -45,7 +41,7 @@ std::optional<std::string> packBundleFolder(const std::string& folder, std::stri
 
     std::vector<ArchiveMember> members{{kBundleManifest, ""}};
     for (const std::string& scene : scenes) {
-        auto bytes = readBinary(source / scene);
+        auto bytes = readFileBytes((source / scene).string());
         if (!bytes) {
             error = (source / scene).string() + ": no such scene file";
             return std::nullopt;
@@ -73,7 +69,7 @@ std::optional<std::string> packBundleFolder(const std::string& folder, std::stri
         if (path == kBundleManifest ||
             std::find(scenes.begin(), scenes.end(), path) != scenes.end())
             continue;
-        auto bytes = readBinary(file);
+        auto bytes = readFileBytes(file.string());
         if (!bytes) {
             error = file.string() + ": cannot be read";
             return std::nullopt;

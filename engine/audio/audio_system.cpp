@@ -47,8 +47,8 @@ std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& path) {
     // Clip paths come from content (downloaded scenes too): they stay inside the folder.
     const std::string* held = memory_ ? memory_(path) : nullptr;
     std::string full = held ? path : files::resolveContentPath(root_, path, &error);
-    const bool loaded = held ? decodeClip(*held, path, *c, error)
-                             : !full.empty() && loadClipFile(full, *c, error);
+    const bool loaded =
+        held ? decodeClip(*held, path, *c, error) : !full.empty() && loadClipFile(full, *c, error);
     if (!loaded) {
         log::error("Audio: cannot load clip '" + path + "': " + error);
         *c = AudioClip{};

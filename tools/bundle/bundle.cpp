@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -18,12 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> readBinary(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "bundle: %s\n", message.c_str());
@@ -50,7 +43,7 @@ int build(const fs::path& source, const fs::path& out) {
 }
 
 int list(const fs::path& file) {
-    auto bytes = readBinary(file);
+    auto bytes = grit::readFileBytes(file.string());
     if (!bytes) return fail(file.string() + ": cannot be read");
     std::string error;
     auto bundle = grit::readSceneBundle(*bytes, file.filename().string(), error);
@@ -69,7 +62,7 @@ int main(int argc, char** argv) {
     if (command == "build" && argc == 4) return build(argv[2], argv[3]);
     if (command == "list" && argc == 3) return list(argv[2]);
     if (command == "sha256" && argc == 3) {
-        auto bytes = readBinary(argv[2]);
+        auto bytes = grit::readFileBytes(argv[2]);
         if (!bytes) return fail(std::string(argv[2]) + ": cannot be read");
         std::printf("%s  %s\n", grit::sha256Hex(*bytes).c_str(), argv[2]);
         return 0;

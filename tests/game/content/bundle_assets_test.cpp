@@ -43,8 +43,8 @@ TEST_F(BundleAssetsTest, ABundlesSceneUsesTheBundlesOwnSoundAndPicture) {
     auto bundle = grit::readSceneBundle(*bytes, "harbour.bundle", error);
     ASSERT_TRUE(bundle) << error;
     auto& content = *engine.service<grit::ContentLibrary>();
-    ASSERT_TRUE(content.mountBundle(
-        std::make_shared<const grit::SceneBundle>(std::move(*bundle)), error))
+    ASSERT_TRUE(
+        content.mountBundle(std::make_shared<const grit::SceneBundle>(std::move(*bundle)), error))
         << error;
 
     load("Harbour");
