@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
@@ -86,7 +87,7 @@ class NavCache : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::path(::testing::TempDir()) /
-               ("gritline_navcache_" +
+               ("gritline_navcache_" + std::to_string(::getpid()) + "_" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         config_.cacheDirectory = dir_.string();
