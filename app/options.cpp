@@ -32,6 +32,8 @@ const char* usageText() {
            "  --verbose            also print the debug log\n"
            "  --print-object NAME  print where the named object is when the run ends\n"
            "                       (repeatable; with its heading, pitch and whether it is active)\n"
+           "  --print-all NAME     the same for every active object of that name (repeatable;\n"
+           "                       none is no fault)\n"
            "  --fps N            cap the frame rate at N (v-sync stays on)\n"
            "  --headless-fallback  run headless when no window or GL context can be made\n"
            "  --mobile           phone behaviour: touch HUD, pause without focus\n"
@@ -110,10 +112,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = std::string("--fps needs a whole number from 1 to 1000, not '") + v + "'";
                 return std::nullopt;
             }
-        } else if (arg == "--print-object") {
-            const char* v = value("--print-object");
+        } else if (arg == "--print-object" || arg == "--print-all") {
+            const char* v = value(arg == "--print-all" ? "--print-all" : "--print-object");
             if (!v) return std::nullopt;
-            o.printObjects.emplace_back(v);
+            (arg == "--print-all" ? o.printAll : o.printObjects).emplace_back(v);
         } else if (arg == "--data-dir") {
             const char* v = value("--data-dir");
             if (!v) return std::nullopt;

@@ -28,6 +28,8 @@ struct Options {
     std::string replay;
     /// Objects whose place is printed when the run ends (the flag may be repeated).
     std::vector<std::string> printObjects;
+    /// Names whose every active object's place is printed when the run ends (repeatable).
+    std::vector<std::string> printAll;
     /// Print the debug log too.
     bool verbose = false;
     /// Frame-rate cap on top of v-sync (0: none).
