@@ -212,17 +212,24 @@ std::string describe(const Component& c);
 /// The body's own (nearest live) Body above or on an object.
 Body* liveBodyAbove(SceneObject* o);
 /// liveBodyAbove for many colliders at once: an object with thousands of colliders is searched
-/// once, not once per collider.
+/// once, not once per collider. Only the last object asked about is kept: the walks over
+/// colliders go in creation order, which keeps an object's colliders together, and the
+/// per-frame pose scans allocate nothing.
 class BodyAboveCache {
   public:
     Body* of(SceneObject* o) {
-        auto [it, fresh] = known_.try_emplace(o, nullptr);
-        if (fresh) it->second = liveBodyAbove(o);
-        return it->second;
+        if (o != last_ || !known_) {
+            last_ = o;
+            body_ = liveBodyAbove(o);
+            known_ = true;
+        }
+        return body_;
     }
 
   private:
-    std::unordered_map<const SceneObject*, Body*> known_;
+    const SceneObject* last_ = nullptr;
+    Body* body_ = nullptr;
+    bool known_ = false;
 };
 /// Takes a collider out of Bullet and out of its body (which is marked for a rebuild).
 void detachCollider(WorldImpl& w, ColliderState& s);
