@@ -34,6 +34,8 @@ const char* usageText() {
            "                       (repeatable; with its heading, pitch and whether it is active)\n"
            "  --print-all NAME     the same for every active object of that name (repeatable;\n"
            "                       none is no fault)\n"
+           "  --trace-object NAME  print after every frame where the named object is drawn and\n"
+           "                       where it is in the simulation\n"
            "  --fps N            cap the frame rate at N (v-sync stays on)\n"
            "  --headless-fallback  run headless when no window or GL context can be made\n"
            "  --mobile           phone behaviour: touch HUD, pause without focus\n"
@@ -114,6 +116,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = std::string("--fps needs a whole number from 1 to 1000, not '") + v + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--trace-object") {
+            const char* v = value("--trace-object");
+            if (!v) return std::nullopt;
+            o.traceObject = v;
         } else if (arg == "--print-object" || arg == "--print-all") {
             const char* v = value(arg == "--print-all" ? "--print-all" : "--print-object");
             if (!v) return std::nullopt;

@@ -30,6 +30,8 @@ struct Options {
     std::vector<std::string> printObjects;
     /// Names whose every active object's place is printed when the run ends (repeatable).
     std::vector<std::string> printAll;
+    /// An object whose drawn and simulated positions are printed after every frame (judder).
+    std::string traceObject;
     /// Print the debug log too.
     bool verbose = false;
     /// Frame-rate cap on top of v-sync (0: none).
