@@ -156,9 +156,8 @@ int main(int argc, char** argv) {
     auto print = [](const grit::SceneObject& o) {
         const grit::Vec3 p = o.position();
         const grit::Vec3 e = o.rotation().eulerAngles();
-        std::printf(
-            "gritline: object \"%s\" at %.3f %.3f %.3f heading %.1f pitch %.1f active %d\n",
-            o.name().c_str(), p.x, p.y, p.z, e.y, e.x, o.activeInHierarchy() ? 1 : 0);
+        std::printf("gritline: object \"%s\" at %.3f %.3f %.3f heading %.1f pitch %.1f active %d\n",
+                    o.name().c_str(), p.x, p.y, p.z, e.y, e.x, o.activeInHierarchy() ? 1 : 0);
     };
     for (const std::string& name : options->printObjects) {
         if (const grit::SceneObject* o = engine.findByName(name, true)) {

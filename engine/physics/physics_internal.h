@@ -142,8 +142,8 @@ struct WorldImpl {
     std::vector<decltype(colliders)::node_type> spareColliders;
     std::vector<decltype(bodies)::node_type> spareBodies;
     std::vector<ColliderState*> orphanScratch;
-    std::vector<BodyState*> rebuilding;     // the dirty bodies a structure sync works through
-    std::vector<ColliderState*> resyncing;  // and its dirty colliders
+    std::vector<BodyState*> rebuilding;      // the dirty bodies a structure sync works through
+    std::vector<ColliderState*> resyncing;   // and its dirty colliders
     std::vector<BodyState*> bodyList;        // bodies in the world
     std::vector<BodyState*> castList;        // cast-moved bodies, by id
     std::vector<ColliderState*> standalone;  // standalone colliders in the world
@@ -152,7 +152,7 @@ struct WorldImpl {
     std::vector<WheelCollider*> wheels;  // by component id
     using PairMap = std::map<std::pair<uint64_t, uint64_t>, PairState>;
     PairMap pairs;
-    std::vector<PairMap::node_type> spareNodes;  // nodes of ended pairs, for the next ones
+    std::vector<PairMap::node_type> spareNodes;       // nodes of ended pairs, for the next ones
     std::deque<std::vector<PairState>> endedScratch;  // per nesting level of collider removal
     size_t endedDepth = 0;
     std::vector<Collider*> colliderScratch;
