@@ -7,6 +7,7 @@
 #include "game/vehicles/motorcycle_suspension_scaler.h"
 #include "game/vehicles/stunt_mode_script.h"
 #include "game/vehicles/vehicle.h"
+#include "game/vehicles/vehicle_mission_clock.h"
 #include "game/vehicles/vehicle_trigger.h"
 
 namespace game {
@@ -18,6 +19,7 @@ void registerVehicleTypes(grit::TypeRegistry& types) {
     types.add<VehicleTrigger>("VehicleTrigger");
     types.add<BikeLights>("BikeLights");
     types.add<StuntModeScript>("StuntModeScript");
+    types.add<VehicleMissionClock>("VehicleMissionClock");
 }
 
 }  // namespace game
