@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     setup.headless = options->headless;
     setup.startLevel = options->level;
     setup.winAfterSeconds = options->winAfterSeconds;
+    setup.noAds = options->noAds;
+    setup.reachability = options->reachability;
     game::installGame(engine, setup);
     // Input is the first of the engine's systems, so every frame starts from its own events.
     auto& input = *engine.system<grit::input::InputSystem>();

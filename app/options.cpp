@@ -35,6 +35,8 @@ const char* usageText() {
            "  --fps N            cap the frame rate at N (v-sync stays on)\n"
            "  --headless-fallback  run headless when no window or GL context can be made\n"
            "  --mobile           phone behaviour: touch HUD, pause without focus\n"
+           "  --no-ads           show no ads, whatever the ads settings say\n"
+           "  --reachability R   report the internet as R: none, carrier or local\n"
            "  --help             this text\n";
 }
 
@@ -82,6 +84,17 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.headlessFallback = true;
         } else if (arg == "--mobile") {
             o.mobile = true;
+        } else if (arg == "--no-ads") {
+            o.noAds = true;
+        } else if (arg == "--reachability") {
+            const char* v = value("--reachability");
+            if (!v) return std::nullopt;
+            const std::string_view r = v;
+            o.reachability = r == "none" ? 0 : r == "carrier" ? 1 : r == "local" ? 2 : -2;
+            if (o.reachability < 0) {
+                error = std::string("--reachability needs none, carrier or local, not '") + v + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--screenshot" || arg == "--record" || arg == "--replay") {
             const char* v = value(argv[i]);
             if (!v) return std::nullopt;

@@ -36,6 +36,11 @@ struct Options {
     bool headlessFallback = false;
     /// Phone behaviour: touch HUD, simulation paused while the window has no focus.
     bool mobile = false;
+    /// No ads, whatever the ads settings say.
+    bool noAds = false;
+    /// Internet reachability to report (0 none, 1 carrier data, 2 local network; -1: the
+    /// device's own).
+    int reachability = -1;
 };
 
 /// Parses argv; on a bad flag returns nullopt with `error` set to one clear line.

@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/animation_system.h"
+#include "bench/depot_scene.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/content_library.h"
-#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/components.h"
 #include "engine/setup/engine_setup.h"
 #include "game/ai/behaviours/ai_state_behaviour.h"
 #include "game/ai/vigil_ai.h"
@@ -50,26 +48,19 @@ struct PatrolScene {
     std::string error;
 
     PatrolScene() {
-        const grit::EngineSystems systems = grit::setUpEngine(
-            engine, {.parts = grit::kContentPart | grit::kPhysicsPart | grit::kNavPart |
-                              grit::kAnimationPart | grit::kAudioPart});
-        game::registerGameTypes(engine.types());
-        grit::ContentLibrary& content = *systems.content;
-        grit::NavWorld& nav = *systems.nav;
+        bench::Depot depot;
+        if (!bench::loadDepot(engine, depot, error)) return;
         engine.random().reseed(11);
-
-        grit::SceneObject& group = engine.createObject("Level_05");
-        group.setPosition({-20, 0, -20});
-        grit::SceneObject* level =
-            content.instantiate("templates/levels/level5_patrol.json", &group);
-        if (!level || !nav.bakeScene(engine) || !nav.mesh()) {
-            error = "the patrol level did not load or bake";
-            return;
-        }
+        grit::ContentLibrary& content = *depot.content;
+        grit::NavWorld& nav = *depot.nav;
+        grit::SceneObject* level = depot.level;
         // Fill up to fifty with random patrollers on a grid of free mesh points.
+        std::vector<game::VigilAI*> guards;
+        level->getComponentsInChildren(guards);
+        const int wanted = 50 - static_cast<int>(guards.size());
         int extra = 0;
-        for (int gx = -15; gx <= 15 && extra < 46; gx += 4)
-            for (int gz = -15; gz <= 15 && extra < 46; gz += 4) {
+        for (int gx = -15; gx <= 15 && extra < wanted; gx += 4)
+            for (int gz = -15; gz <= 15 && extra < wanted; gz += 4) {
                 const Vec3 p{-20.0f + static_cast<float>(gx), 0, -20.0f + static_cast<float>(gz)};
                 const grit::NavSample s = nav.mesh()->samplePosition(p, 0.5f);
                 if (!s.found) continue;
@@ -77,15 +68,7 @@ struct PatrolScene {
                                                            s.position, grit::Quat{}, level);
                 if (e) ++extra;
             }
-        grit::SceneObject& player = engine.createObject("Player");
-        player.setPosition({-20, 0, -28});
-        player.setTag("Player");
-        player.setLayer(8);
-        auto& cap = player.addComponent<grit::CapsuleCollider>();
-        cap.setRadius(0.3f);
-        cap.setHeight(1.8f);
-        cap.setCenter({0, 0.9f, 0});
-        player.addComponent<grit::Body>().setKinematic(true);
+        bench::addPlayerTarget(engine, {-20, 0, -28});
 
         level->getComponentsInChildren(agents);
         int i = 0;

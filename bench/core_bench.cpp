@@ -18,9 +18,11 @@ struct Trivial : Component {
 
 void BM_FrameDispatch_Engine(benchmark::State& state) {
     Engine engine;
-    for (int i = 0; i < 10000; ++i) engine.createObject("o").addComponent<Trivial>();
+    for (int i = 0; i < 10000; ++i)
+        engine.createObject("o").addComponent<Trivial>();
     engine.step(0.001);
-    for (auto _ : state) engine.step(0.001);  // no fixed step at this frame time
+    for (auto _ : state)
+        engine.step(0.001);  // no fixed step at this frame time
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_FrameDispatch_Engine);
@@ -28,9 +30,11 @@ BENCHMARK(BM_FrameDispatch_Engine);
 void BM_FrameDispatch_Raw(benchmark::State& state) {
     Engine engine;
     std::vector<Component*> list;
-    for (int i = 0; i < 10000; ++i) list.push_back(&engine.createObject("o").addComponent<Trivial>());
+    for (int i = 0; i < 10000; ++i)
+        list.push_back(&engine.createObject("o").addComponent<Trivial>());
     for (auto _ : state) {
-        for (Component* c : list) c->onFrame();
+        for (Component* c : list)
+            c->onFrame();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 10000);
@@ -39,7 +43,8 @@ BENCHMARK(BM_FrameDispatch_Raw);
 
 void BM_RefGet(benchmark::State& state) {
     Engine engine;
-    for (int i = 0; i < 1000; ++i) engine.createObject("filler");
+    for (int i = 0; i < 1000; ++i)
+        engine.createObject("filler");
     Ref<Trivial> ref(&engine.createObject("t").addComponent<Trivial>());
     for (auto _ : state) {
         Trivial* t = ref.get();
@@ -50,16 +55,19 @@ BENCHMARK(BM_RefGet);
 
 struct Waiter : Component {
     Sequence loop() {
-        for (;;) co_await wait::nextFrame();
+        for (;;)
+            co_await wait::nextFrame();
     }
 };
 
 void BM_SequenceResume(benchmark::State& state) {
     Engine engine;
     auto& w = engine.createObject("w").addComponent<Waiter>();
-    for (int i = 0; i < 10000; ++i) w.startSequence(w.loop());
+    for (int i = 0; i < 10000; ++i)
+        w.startSequence(w.loop());
     engine.step(0.001);
-    for (auto _ : state) engine.step(0.001);
+    for (auto _ : state)
+        engine.step(0.001);
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_SequenceResume);
@@ -81,9 +89,10 @@ std::string bigScene(int objects) {
     std::string s = R"({"format": "gritline-scene", "version": 1, "objects": [)";
     for (int i = 0; i < objects; ++i) {
         if (i) s += ",";
-        s += R"({"name": "o)" + std::to_string(i) + R"(", "id": "o)" + std::to_string(i) +
-             R"(", "position": [1, 2, 3], "components": [{"type": "Linked", "fields": {"speed": 2, "offset": [0, 1, 0], "label": "x", "target": {"ref": "#o)" +
-             std::to_string(i / 2) + R"("}}}]})";
+        s +=
+            R"({"name": "o)" + std::to_string(i) + R"(", "id": "o)" + std::to_string(i) +
+            R"(", "position": [1, 2, 3], "components": [{"type": "Linked", "fields": {"speed": 2, "offset": [0, 1, 0], "label": "x", "target": {"ref": "#o)" +
+            std::to_string(i / 2) + R"("}}}]})";
     }
     return s + "]}";
 }

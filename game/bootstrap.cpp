@@ -7,7 +7,9 @@
 #include "engine/platform/data_dir.h"
 #include "engine/platform/files.h"
 #include "engine/platform/kv_store.h"
+#include "engine/services/ad_network.h"
 #include "engine/setup/engine_setup.h"
+#include "game/ads/ads_settings.h"
 #include "game/ai/ai_debug_overlay.h"
 #include "game/common/test_hooks.h"
 #include "game/flow/game_manager.h"
@@ -30,7 +32,11 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     else
         engine.provide<grit::KeyValueStore>(std::make_shared<grit::KeyValueStore>());
     engine.provide<grit::WallClock>(std::make_shared<grit::SystemWallClock>());
-    engine.provide<grit::ReachabilitySource>(std::make_shared<grit::SystemReachability>());
+    if (setup.reachability >= 0)
+        engine.provide<grit::ReachabilitySource>(std::make_shared<grit::FakeReachability>(
+            static_cast<grit::Reachability>(setup.reachability)));
+    else
+        engine.provide<grit::ReachabilitySource>(std::make_shared<grit::SystemReachability>());
 
     // Engine systems, in the order they take their turn within each phase of the frame. The
     // renderer needs a window and is added by the app, after the game's own systems.
@@ -38,10 +44,16 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     engineSetup.contentRoot = content;
     if (dir.writable) engineSetup.nav.cacheDirectory = grit::files::join(dir.path, "navmesh");
     engineSetup.audio.nullDevice = setup.headless;
-    grit::setUpEngine(engine, engineSetup);
+    const grit::EngineSystems systems = grit::setUpEngine(engine, engineSetup);
 
     registerGameTypes(engine.types());
     engine.addSystem(std::make_unique<AiDebugOverlay>());  // enemy agents in the F3 overlay
+
+    AdsSettings ads = systems.content ? loadAdsSettings(*systems.content) : AdsSettings{};
+    if (setup.noAds) ads.enabled = false;
+    // After the UI system: a press of an ad's close button comes before the network's turn.
+    if (ads.enabled) grit::ads::installAds(engine, ads.network);
+    engine.provide<AdsSettings>(std::make_shared<AdsSettings>(std::move(ads)));
 }
 
 void beginRun(grit::Engine& engine, const GameSetup& setup) {

@@ -20,11 +20,17 @@ struct GameSetup {
     /// Test hook: seconds into a gameplay scene after which the mission counts as completed
     /// (0: never).
     double winAfterSeconds = 0;
+    /// No ads at all, whatever the ads settings say (--no-ads).
+    bool noAds = false;
+    /// Internet reachability to report instead of the device's (0 none, 1 carrier data,
+    /// 2 local network; -1: the device's own).
+    int reachability = -1;
 };
 
 /// Provides the data directory, key-value store, wall clock and reachability, sets up the
 /// engine's headless systems (content library, input, physics, navigation, animation, audio,
-/// UI) and adds the game's types and systems.
+/// UI) and adds the game's types and systems, with the ads settings and, when ads are on, the
+/// ad network.
 void installGame(grit::Engine& engine, const GameSetup& setup);
 
 /// After the first scene has loaded: applies the command-line level (as if chosen in the menu,

@@ -2,6 +2,7 @@
 
 #include "engine/core/reflection.h"
 #include "engine/services/melee_agent.h"
+#include "game/ads/register_ads.h"
 #include "game/ai/attack_slots.h"
 #include "game/ai/register_ai.h"
 #include "game/combat/register_combat.h"
@@ -19,6 +20,7 @@ namespace game {
 void registerGameTypes(grit::TypeRegistry& types) {
     registerFlowTypes(types);
     registerEconomyTypes(types);
+    registerAdsTypes(types);
     registerPlayerTypes(types);
     registerWeaponTypes(types);
     registerCombatTypes(types);

@@ -46,34 +46,57 @@ int daysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-}  // namespace
-
-std::optional<int64_t> parseLocalDateTime(const std::string& text) {
-    // Exactly "YYYY-MM-DD HH:MM:SS": fixed positions, so no locale and no trailing text.
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
+// Reads the 19 characters "YYYY-MM-DD?HH:MM:SS" with `separator` between date and time into
+// `out`; false when any field is malformed or out of range (leap years by the Gregorian rule).
+bool parseFields(const std::string& text, char separator, tm& out) {
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != separator ||
         text[13] != ':' || text[16] != ':')
-        return std::nullopt;
+        return false;
     const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
     const int hour = digits(text, 11, 2), minute = digits(text, 14, 2),
               second = digits(text, 17, 2);
     if (year < 1 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
         minute > 59 || second < 0 || second > 59)
-        return std::nullopt;
-    if (day > daysInMonth(year, month)) return std::nullopt;
+        return false;
+    if (day > daysInMonth(year, month)) return false;
+    out = tm{};
+    out.tm_year = year - 1900;
+    out.tm_mon = month - 1;
+    out.tm_mday = day;
+    out.tm_hour = hour;
+    out.tm_min = minute;
+    out.tm_sec = second;
+    return true;
+}
 
+}  // namespace
+
+std::optional<int64_t> parseLocalDateTime(const std::string& text) {
+    // Exactly "YYYY-MM-DD HH:MM:SS": fixed positions, so no locale and no trailing text.
     tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
+    if (text.size() != 19 || !parseFields(text, ' ', local)) return std::nullopt;
     local.tm_isdst = -1;  // let the zone rules decide summer time
     local.tm_wday = -1;   // mktime sets it on success; -1 is also a valid time_t
     const time_t t = mktime(&local);
     if (local.tm_wday < 0) return std::nullopt;
     // A time skipped by a summer-time change comes back moved by the zone's offset step.
     return static_cast<int64_t>(t);
+}
+
+std::string formatUtcDateTime(int64_t epochSeconds) {
+    const time_t t = static_cast<time_t>(epochSeconds);
+    tm utc{};
+    if (!gmtime_r(&t, &utc) || utc.tm_year + 1900 < 1 || utc.tm_year + 1900 > 9999) return {};
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return buffer;
+}
+
+std::optional<int64_t> parseUtcDateTime(const std::string& text) {
+    tm utc{};
+    if (text.size() != 20 || text[19] != 'Z' || !parseFields(text, 'T', utc)) return std::nullopt;
+    return static_cast<int64_t>(timegm(&utc));
 }
 
 Reachability SystemReachability::current() const {

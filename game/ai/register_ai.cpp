@@ -12,6 +12,7 @@ void registerAiTypes(grit::TypeRegistry& types) {
     types.add<VigilAI>("VigilAI");
     registerPatrolBehaviours(types);
     registerAttackBehaviour(types);
+    registerCoverBehaviours(types);
     registerAiDemoTypes(types);
 }
 

@@ -112,6 +112,7 @@ void Bullet::reflect(grit::TypeBuilder<Bullet>& t) {
         .field("DestroyBulletRotation", &T::DestroyBulletRotation)
         .field("MovementType", &T::MovementType)
         .field("FinalPoint", &T::FinalPoint)
+        .field("shooter", &T::shooter)
         .method("DestroyBullet", &T::DestroyBullet);
 }
 

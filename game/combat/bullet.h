@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
+#include "engine/core/scene_object.h"
 #include "engine/math/vec.h"
 
 namespace grit {
@@ -31,6 +32,9 @@ class Bullet : public grit::Component {
     BulletMovementType MovementType = BulletMovementType::Physics;
     /// Where the weapon's aim ray hit; the origin means there is no aim point.
     grit::Vec3 FinalPoint;
+    /// The character that fired it, when a receiver must tell sides apart (an enemy's rounds
+    /// hurt the player, not the enemies); empty for the player's own guns.
+    grit::Ref<grit::SceneObject> shooter;
 
     void onFirstFrame() override;
     void onFixedStep() override;

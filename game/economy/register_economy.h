@@ -4,6 +4,6 @@ class TypeRegistry;
 }
 
 namespace game {
-/// The currency store and the gun shop.
+/// The currency store, the gun shop and the daily rewards.
 void registerEconomyTypes(grit::TypeRegistry& types);
 }  // namespace game

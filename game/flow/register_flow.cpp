@@ -1,7 +1,6 @@
 #include "game/flow/register_flow.h"
 
 #include "engine/core/reflection.h"
-#include "game/ads/ads_manager.h"
 #include "game/flow/check_levels.h"
 #include "game/flow/countdowns.h"
 #include "game/flow/game_manager.h"
@@ -25,7 +24,6 @@ void registerFlowTypes(grit::TypeRegistry& types) {
     types.add<GamePlayTimer>("GamePlayTimer");
     types.add<TriggerInstruction>("TriggerInstruction");
     types.add<LoadingBar>("LoadingBar");
-    types.add<AdsManager>("AdsManager");
 }
 
 }  // namespace game

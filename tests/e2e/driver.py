@@ -20,8 +20,10 @@ def replay(game, rec, workdir, level, objects):
     with open(path, "w") as f:
         rec.write(f)
     data = tempfile.mkdtemp(dir=workdir)
+    # Without ads: an interstitial would hold the game at the win, and whether one shows
+    # depends on the machine's network.
     args = [game, "--headless", "--scene", "MainMenu", "--level", str(level), "--data-dir", data,
-            "--replay", path, "--verbose"]
+            "--replay", path, "--verbose", "--no-ads"]
     for name in objects:
         args += ["--print-object", name]
     done = subprocess.run(args, capture_output=True, text=True)

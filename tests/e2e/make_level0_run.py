@@ -43,7 +43,8 @@ def play(game, workdir):
     while len(rec.frames) < 60 * 180:
         seen, broken, out = run(game, rec, workdir)
         if "Mission won" in out:
-            rec.idle(120)
+            # Long enough for the run with ads too, where an interstitial of 5 s comes first.
+            rec.idle(420)
             return rec
         camera = seen.get("MainCamera")
         if not camera:

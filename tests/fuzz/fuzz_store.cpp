@@ -85,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto seconds = grit::parseLocalDateTime(text)) {
         if (grit::formatLocalDateTime(*seconds) != text) fail("date text does not round-trip");
     }
+    if (auto seconds = grit::parseUtcDateTime(text)) {
+        if (grit::formatUtcDateTime(*seconds) != text) fail("UTC date text does not round-trip");
+    }
 
     // The input as a whole file.
     const std::string file = g_dir + "/SavedGame.json";

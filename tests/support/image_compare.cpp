@@ -51,6 +51,34 @@ ImageDiff compareImages(const render::Image& a, const render::Image& b, const Im
                    << tolerance.maxShare * 100 << "%; actual written to " << dump;
 }
 
+render::Image crop(const render::Image& image, int x, int y, int w, int h) {
+    render::Image out;
+    x = std::clamp(x, 0, image.width);
+    y = std::clamp(y, 0, image.height);
+    out.width = std::clamp(w, 0, image.width - x);
+    out.height = std::clamp(h, 0, image.height - y);
+    for (int row = 0; row < out.height; ++row) {
+        const uint8_t* p = image.at(x, y + row);
+        out.pixels.insert(out.pixels.end(), p, p + static_cast<size_t>(out.width) * 4);
+    }
+    return out;
+}
+
+::testing::AssertionResult regionMatchesGolden(const render::Image& actual, const std::string& name,
+                                               int x, int y, int w, int h,
+                                               const ImageTolerance& tolerance) {
+    const std::string golden = std::string(GRITLINE_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+    render::Image expected;
+    std::string error;
+    if (!render::readPng(golden, expected, error)) return ::testing::AssertionFailure() << error;
+    const ImageDiff d =
+        compareImages(crop(actual, x, y, w, h), crop(expected, x, y, w, h), tolerance);
+    if (d.sameSize && d.share <= tolerance.maxShare) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << name << " at " << x << "," << y << " (" << w << "x" << h << "): " << d.differing
+           << " pixels (" << d.share * 100 << "%) differ by more than " << tolerance.perPixel;
+}
+
 bool hasDetail(const render::Image& image, int minDistinct) {
     std::set<uint32_t> colours;
     for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {

@@ -33,6 +33,17 @@ ImageDiff compareImages(const render::Image& actual, const render::Image& expect
 ::testing::AssertionResult matchesGolden(const render::Image& actual, const std::string& name,
                                          const ImageTolerance& tolerance = {});
 
+/// The rectangle of `image` with its top-left corner at (x, y) and size w x h, clipped to the
+/// image.
+render::Image crop(const render::Image& image, int x, int y, int w, int h);
+
+/// Compares one rectangle of `actual` with the same rectangle of tests/golden/<name>.png, so a
+/// small part of a frame (a countdown, a button) cannot hide in the whole frame's tolerance.
+/// Fails when the golden image is missing (matchesGolden writes it).
+::testing::AssertionResult regionMatchesGolden(const render::Image& actual, const std::string& name,
+                                               int x, int y, int w, int h,
+                                               const ImageTolerance& tolerance = {});
+
 /// True when the picture is not one flat colour (a blank frame).
 bool hasDetail(const render::Image& image, int minDistinctColours = 8);
 

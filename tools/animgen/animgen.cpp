@@ -7,6 +7,7 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
+#include "engine/assets/content_library.h"
 #include "engine/assets/scene_file.h"
 #include "engine/core/engine.h"
 #include "engine/render/components.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     animgen::ClipSet set;
     animgen::addPlayerClips(set);
     animgen::addEnemyClips(set);
+    animgen::addGunmanClips(set);
 
     int written = 0;
     for (const grit::Clip& c : set.clips) {
@@ -68,9 +70,17 @@ int main(int argc, char** argv) {
     grit::Engine engine;
     grit::registerAnimationTypes(engine.types());
     grit::render::registerRenderTypes(engine.types());
+    // Templates the characters carry (a gun) are read from the folder written to, else from the
+    // game's content folder (a scratch folder holds only what animgen writes).
+    const auto fromOut = grit::contentFileReader(root.string());
+    const auto shipped = grit::contentFileReader(grit::defaultContentRoot());
+    const grit::TemplateReader reader = [&](const std::string& path) {
+        std::optional<std::string> text = fromOut(path);
+        return text ? text : shipped(path);
+    };
     for (const auto& [path, text] : templates) {
         std::string error;
-        auto desc = grit::parseSceneText(text, path, engine.types(), {}, error, true);
+        auto desc = grit::parseSceneText(text, path, engine.types(), reader, error, true);
         if (!desc) {
             std::cerr << "animgen: " << error << "\n";
             return 1;

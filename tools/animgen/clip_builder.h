@@ -118,6 +118,18 @@ class ClipBuilder {
     int keys_;
 };
 
+/// Crouched legs: hips lowered by `drop`, thighs forward, shins back, feet flat.
+inline void crouchLegs(Pose& p, float drop) {
+    float c = (0.84f - drop) / 0.84f;
+    float a = std::acos(c) * 57.2958f;
+    for (B upper : {B::LeftUpperLeg, B::RightUpperLeg})
+        p[upper] += Vec3{-a, 0, 0};
+    for (B lower : {B::LeftLowerLeg, B::RightLowerLeg})
+        p[lower] += Vec3{2 * a, 0, 0};
+    for (B foot : {B::LeftFoot, B::RightFoot})
+        p[foot] += Vec3{-a, 0, 0};
+}
+
 /// Collects clips by file name ("player_walk" -> anim/clips/player_walk.clip.json).
 struct ClipSet {
     std::vector<grit::Clip> clips;
@@ -126,6 +138,7 @@ struct ClipSet {
 
 void addPlayerClips(ClipSet& set);
 void addEnemyClips(ClipSet& set);
+void addGunmanClips(ClipSet& set);
 /// Controller files by content path.
 std::map<std::string, std::string> buildControllers();
 
@@ -138,6 +151,8 @@ struct CharacterLook {
     /// The drawing component of a body part ("box" or "capsule", colour); none leaves the
     /// parts as bare transforms.
     std::function<nlohmann::json(const std::string& shape, grit::Color color)> partComponent;
+    /// Objects carried on a bone (a rifle), added after the bone's parts.
+    std::map<HumanoidBone, std::vector<nlohmann::json>> carried;
 };
 std::vector<CharacterLook> characterLooks();
 nlohmann::json characterTemplate(const CharacterLook& look);

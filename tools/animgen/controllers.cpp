@@ -201,6 +201,17 @@ json playerController() {
                {"states", {lean}}}}}};
 }
 
+// One base layer starting in Idle, with Death from any state on `isDead`: the enemies' layout.
+json enemyLayout(const json& params, const json& states) {
+    return {{"format", "gritline-controller"},
+            {"parameters", params},
+            {"layers",
+             {{{"name", "Base"},
+               {"defaultState", "Idle"},
+               {"states", states},
+               {"anyState", {go("Death", 0.2f, {is("isDead")})}}}}}};
+}
+
 json enemyController() {
     json params =
         json::array({param("Forward", "float"), param("isDead", "bool"), param("IsWalking", "bool"),
@@ -235,20 +246,40 @@ json enemyController() {
         clipState("Surprised", "enemy_surprised", back(0.95f)),
         clipState("Death", "enemy_death"),
     });
-    return {{"format", "gritline-controller"},
-            {"parameters", params},
-            {"layers",
-             {{{"name", "Base"},
-               {"defaultState", "Idle"},
-               {"states", states},
-               {"anyState", {go("Death", 0.2f, {is("isDead")})}}}}}};
+    return enemyLayout(params, states);
+}
+
+// The gunman: the enemy's reactions and moves on the legs, its own rifle poses and cover poses.
+json gunmanController() {
+    json params = json::array({param("Forward", "float"), param("isDead", "bool")});
+    auto back = [](float exitTime) { return json::array({goAfter("Idle", exitTime, 0.2f)}); };
+    json states = json::array({
+        clipState("Idle", "gunman_idle"),
+        clipState("Aim", "gunman_aim"),
+        clipState("Shoot", "gunman_shoot", json::array({goAfter("Aim", 1.0f, 0.08f)})),
+        clipState("Walk", "enemy_walk"),
+        clipState("Run", "gunman_run"),
+        clipState("StrafeLeft", "enemy_strafe_left"),
+        clipState("StrafeRight", "enemy_strafe_right"),
+        clipState("BackOff", "enemy_back_off"),
+        clipState("TurnLeft", "enemy_turn_left"),
+        clipState("TurnRight", "enemy_turn_right"),
+        clipState("CoverCrouch", "gunman_cover_crouch"),
+        clipState("CoverStand", "gunman_cover_stand"),
+        clipState("Hit", "enemy_hit", back(0.95f)),
+        clipState("Hit 2", "enemy_hit_side", back(0.95f)),
+        clipState("Surprised", "enemy_surprised", back(0.95f)),
+        clipState("Death", "enemy_death"),
+    });
+    return enemyLayout(params, states);
 }
 
 }  // namespace
 
 std::map<std::string, std::string> buildControllers() {
     return {{"anim/player.controller.json", playerController().dump(2) + "\n"},
-            {"anim/enemy.controller.json", enemyController().dump(2) + "\n"}};
+            {"anim/enemy.controller.json", enemyController().dump(2) + "\n"},
+            {"anim/gunman.controller.json", gunmanController().dump(2) + "\n"}};
 }
 
 }  // namespace animgen

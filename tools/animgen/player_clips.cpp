@@ -49,18 +49,6 @@ float footLift(float ph, float s, float height) {
     return height * pos(wave(ph, s + 0.25f));
 }
 
-// Crouched legs: hips lowered by `drop`, thighs forward, shins back, feet flat.
-void crouchLegs(Pose& p, float drop) {
-    float c = (0.84f - drop) / 0.84f;
-    float a = std::acos(c) * 57.2958f;
-    for (B upper : {B::LeftUpperLeg, B::RightUpperLeg})
-        p[upper] += Vec3{-a, 0, 0};
-    for (B lower : {B::LeftLowerLeg, B::RightLowerLeg})
-        p[lower] += Vec3{2 * a, 0, 0};
-    for (B foot : {B::LeftFoot, B::RightFoot})
-        p[foot] += Vec3{-a, 0, 0};
-}
-
 }  // namespace
 
 void addPlayerClips(ClipSet& set) {

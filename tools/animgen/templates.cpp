@@ -87,11 +87,29 @@ json boneObject(B bone, const CharacterLook& look,
             ++n;
         }
     }
+    if (auto it = look.carried.find(bone); it != look.carried.end())
+        for (const json& c : it->second)
+            children.push_back(c);
     if (auto it = kids.find(bone); it != kids.end())
         for (B c : it->second)
             children.push_back(boneObject(c, look, parts, kids, offsets));
     if (!children.empty()) o["children"] = children;
     return o;
+}
+
+// The rifle at the right shoulder, pointing where the chest faces, with the muzzle and the two
+// grips the hands are put on.
+json heldRifle() {
+    auto at = [](const char* name, Vec3 p) { return json{{"name", name}, {"position", vec(p)}}; };
+    return {{"name", "Rifle"},
+            {"position", vec({0.11f, 0.04f, 0.2f})},
+            {"children", json::array({{{"name", "Model"},
+                                       {"template", "templates/props/gun_rifle.json"},
+                                       {"rotation", {0, -90, 0}},
+                                       {"scale", {0.5, 0.5, 0.5}}},
+                                      at("Muzzle", {0, 0.015f, 0.5f}),
+                                      at("GripRight", {0, -0.06f, -0.07f}),
+                                      at("GripLeft", {0, -0.03f, 0.17f})})}};
 }
 
 }  // namespace
@@ -147,12 +165,21 @@ std::vector<CharacterLook> characterLooks() {
     brute.pants = {0.12f, 0.12f, 0.12f};
     brute.skin = {0.62f, 0.45f, 0.36f};
     brute.trim = {0.9f, 0.45f, 0.08f};
-    for (CharacterLook* l : {&player, &grunt, &brute})
+    CharacterLook gunman = grunt;
+    gunman.file = "templates/enemy_gunman.json";
+    gunman.name = "EnemyGunman";
+    gunman.controller = "anim/gunman.controller.json";
+    gunman.shirt = {0.36f, 0.4f, 0.22f};
+    gunman.pants = {0.22f, 0.21f, 0.17f};
+    gunman.trim = {0.85f, 0.12f, 0.1f};
+    gunman.shoes = {0.12f, 0.1f, 0.08f};
+    gunman.carried[B::UpperChest] = {heldRifle()};
+    for (CharacterLook* l : {&player, &grunt, &brute, &gunman})
         l->partComponent = [](const std::string& shape, grit::Color c) {
             return json{{"type", "MeshRenderer"},
                         {"fields", {{"mesh", shape}, {"color", color(c)}}}};
         };
-    return {player, grunt, brute};
+    return {player, grunt, brute, gunman};
 }
 
 }  // namespace animgen

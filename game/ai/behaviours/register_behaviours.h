@@ -10,5 +10,7 @@ namespace game {
 void registerPatrolBehaviours(grit::TypeRegistry& types);
 /// The attack behaviour.
 void registerAttackBehaviour(grit::TypeRegistry& types);
+/// The cover shooter, taking cover and the cover claims.
+void registerCoverBehaviours(grit::TypeRegistry& types);
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
 #include "game/ai/vigil_ai.h"
+#include "game/combat/bullet.h"
 #include "game/combat/health.h"
 #include "game/combat/receiver_lookup.h"
 #include "game/flow/game_play_handler.h"
@@ -26,7 +27,11 @@ void DeathDemoScript::onFirstFrame() {
 }
 
 void DeathDemoScript::onTriggerEnter(grit::Collider& other) {
-    if (other.object().compareTag("Bullet")) hit(0.1f);
+    if (!other.object().compareTag("Bullet")) return;
+    // Agents' rounds (a gunman's own, or a comrade's) do not hurt agents.
+    if (const Bullet* b = other.object().getComponent<Bullet>())
+        if (const grit::SceneObject* s = b->shooter.get(); s && s->getComponent<VigilAI>()) return;
+    hit(0.1f);
 }
 
 void DeathDemoScript::HitEnemy() {

@@ -12,7 +12,7 @@ namespace {
 
 // Runs each test in a given zone (UTC unless a test says otherwise) and restores the old one.
 class LocalTime : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const char* tz = std::getenv("TZ")) oldZone_ = tz;
         useZone("UTC");
@@ -29,7 +29,7 @@ protected:
         tzset();
     }
 
-private:
+  private:
     std::optional<std::string> oldZone_;
 };
 
@@ -93,9 +93,44 @@ TEST_F(LocalTime, FollowsTheZoneIncludingSummerTime) {
     EXPECT_NEAR(static_cast<double>(*skipped), 1774747800.0, 3600.0);
 }
 
+TEST_F(LocalTime, UtcTextIsTheSameInEveryZone) {
+    struct Case {
+        int64_t seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "1970-01-01T00:00:00Z"},
+        {1767225600, "2026-01-01T00:00:00Z"},
+        {1709251199, "2024-02-29T23:59:59Z"},
+        {-1, "1969-12-31T23:59:59Z"},
+    };
+    for (const char* zone : {"UTC", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT"}) {
+        useZone(zone);
+        for (const Case& c : cases) {
+            EXPECT_EQ(formatUtcDateTime(c.seconds), c.text) << zone;
+            EXPECT_EQ(parseUtcDateTime(c.text), c.seconds) << zone << " " << c.text;
+        }
+    }
+    const std::string bad[] = {
+        "",
+        "2026-01-01 00:00:00",  // the local form
+        "2026-01-01T00:00:00",  // no zone
+        "2026-01-01T00:00:00+01:00",
+        "2026-01-01T00:00:00z",
+        "2026-01-01T00:00:00Z ",
+        "2026-02-29T00:00:00Z",
+        "2026-01-01T24:00:00Z",
+        "01/01/2026 00:00:00",
+        std::string("2026-01-01T00:00:00Z\0", 21),
+    };
+    for (const std::string& text : bad)
+        EXPECT_EQ(parseUtcDateTime(text), std::nullopt) << text;
+}
+
 TEST(FakeWallClock, FrameSizedStepsAddUp) {
     FakeWallClock clock(1000);
-    for (int i = 0; i < 64 * 3; ++i) clock.advance(1.0 / 64.0);
+    for (int i = 0; i < 64 * 3; ++i)
+        clock.advance(1.0 / 64.0);
     EXPECT_EQ(clock.nowSeconds(), 1003);
     clock.advance(-0.5);
     EXPECT_EQ(clock.nowSeconds(), 1002);

@@ -1,8 +1,14 @@
-// The shipped enemy agent templates and the patrol level: they load, bake a navmesh from the
-// level's static boxes, and every agent starts on it with a valid patrol.
+// The shipped enemy agent templates and their levels: the patrol level and the yard load, bake a
+// navmesh from their static boxes, and every agent starts on it ready for its part.
 #include <gtest/gtest.h>
 
 #include "engine/anim/animator.h"
+#include "engine/physics/collider.h"
+#include "game/ai/behaviours/cover_shooter_behaviour.h"
+#include "game/ai/behaviours/going_to_cover_behaviour.h"
+#include "game/ai/cover_manager.h"
+#include "game/combat/agent_gun.h"
+#include "game/common/descendants.h"
 #include "tests/game/ai/ai_fixture.h"
 
 namespace game::test {
@@ -49,6 +55,67 @@ TEST_F(AiScene, PatrolLevelLoadsWithFourAgentsOnItsNavmesh) {
     VigilAI* pp = level->findChild("GuardPingPong")->getComponent<VigilAI>();
     EXPECT_TRUE(pp->waypoints.pingPong);
     EXPECT_FALSE(pp->waypoints.randomize);
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(AiScene, TheYardLoadsWithSixGunmenReadyToTakeCover) {
+    grit::SceneObject& group = engine.createObject("Level_07");
+    group.setPosition({60, 0, -20});
+    grit::LogCapture log;
+    grit::SceneObject* yard = content->instantiate("templates/levels/level7_yard.json", &group);
+    ASSERT_NE(yard, nullptr);
+    bake();
+    step(3);
+    for (const auto& e : log.entries())
+        if (e.level >= grit::LogLevel::Warning) ADD_FAILURE() << e.text;
+
+    std::vector<VigilAI*> agents;
+    yard->getComponentsInChildren(agents);
+    ASSERT_EQ(agents.size(), 6u);
+    for (VigilAI* a : agents) {
+        SCOPED_TRACE(a->object().name());
+        EXPECT_TRUE(a->coverShooterMode);
+        EXPECT_TRUE(a->navmeshAgent->isOnNavMesh());
+        const auto* shooter = a->object().getComponent<CoverShooterBehaviour>();
+        const auto* cover = a->object().getComponent<GoingToCoverBehaviour>();
+        const auto* gun = a->object().getComponent<AgentGun>();
+        ASSERT_TRUE(shooter && cover && gun);
+        EXPECT_EQ(a->coverShooterBehaviour.get(), shooter);
+        EXPECT_EQ(a->goingToCoverBehaviour.get(), cover);
+        for (const std::string& anim : {shooter->shootingAnim, shooter->idleAnim, shooter->moveAnim,
+                                        cover->lowCoverAnim, cover->highCoverAnim})
+            EXPECT_TRUE(a->animManager.CheckAnimExists(anim)) << anim;
+        EXPECT_NE(findDescendant(a->object(), "Muzzle"), nullptr);
+    }
+}
+
+TEST_F(AiScene, PropsThatCanServeAsCoverAreOnTheGunmensCoverLayers) {
+    grit::SceneObject* gunman = content->instantiate("templates/enemy_gunman_agent.json");
+    ASSERT_NE(gunman, nullptr);
+    const GoingToCoverBehaviour& cover = *gunman->getComponent<GoingToCoverBehaviour>();
+    for (const char* prop :
+         {"templates/props/building.json", "templates/props/crate.json",
+          "templates/levels/level7_yard.json", "templates/levels/level5_patrol.json"}) {
+        SCOPED_TRACE(prop);
+        grit::SceneObject* o = content->instantiate(prop);
+        ASSERT_NE(o, nullptr);
+        std::vector<grit::Collider*> colliders;
+        o->getComponentsInChildren(colliders);
+        for (const grit::Collider* c : colliders) {
+            const grit::SceneObject& owner = c->object();
+            // Ground slabs, agents and pick-ups are not cover.
+            if (c->isTrigger() || owner.layer() == kTerrainLayer ||
+                owner.getComponentInParent<VigilAI>())
+                continue;
+            if (coverHeightOf(*c) < cover.minCoverHeight) continue;
+            EXPECT_NE(cover.coverLayers & (1u << owner.layer()), 0u) << owner.path();
+        }
+    }
 }
 
 }  // namespace

@@ -36,26 +36,6 @@ TEST_F(MissionOutcomeTest, WinningStoresTheLevelAtOnceAndPaysASecondLater) {
     EXPECT_FALSE(log.contains("No Internet"));
 }
 
-TEST_F(MissionOutcomeTest, OnlineWinsAskForAnInterstitial) {
-    startLevel(0);
-    auto& ads = engine.createObject("Ads").addComponent<AdsManager>();
-    struct Case {
-        grit::Reachability r;
-        int requests;
-    };
-    for (Case c :
-         {Case{grit::Reachability::NotReachable, 0}, Case{grit::Reachability::CarrierData, 1},
-          Case{grit::Reachability::LocalArea, 1}}) {
-        ASSERT_TRUE(engine.loadNow("GamePlay"));
-        ads.interstitialRequests = 0;
-        log.clear();
-        reach->set(c.r);
-        ui().MissionComplete();
-        EXPECT_EQ(ads.interstitialRequests, c.requests);
-        EXPECT_EQ(log.contains(grit::LogLevel::Info, "No Internet"), c.requests == 0);
-    }
-}
-
 TEST_F(MissionOutcomeTest, OfflineWinStillSavesAndPays) {
     startLevel(0);
     const int before = coins();

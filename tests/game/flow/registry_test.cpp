@@ -73,7 +73,13 @@ TEST_F(RegistryTest, MethodsCalledByNameAreRegistered) {
         {"Gun_Selection",
          {"OnClickNext", "OnClickPrevious", "OnClickSelect", "OnClickBuy", "OnClickBack",
           "GunStatus"}},
-        {"AdsManager", {"SHOW_INTERSTITIAL_AD"}},
+        {"AdsManager",
+         {"SHOW_INTERSTITIAL_AD", "LEVEL_COMPLETION_AD", "TimerReset", "TimerComplete",
+          "LoadBannerAd", "ShowBannerAd", "HideBannerAd"}},
+        {"HideBanner", {"Hide"}},
+        {"ShowInterstitial", {"OnClick"}},
+        {"LumoAdsManager", {"onRelayEventReceived", "OnAdRewarded"}},
+        {"DailyRewards", {"OnOpenButtonClick", "OnCloseButtonClick", "OnClaimButtonClick"}},
     };
     for (const auto& [type, names] : methods) {
         const grit::TypeInfo* info = engine.types().find(type);

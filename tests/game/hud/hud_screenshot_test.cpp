@@ -13,14 +13,7 @@ namespace {
 
 /// The square of `size` pixels around the picture's centre.
 grit::render::Image centre(const grit::render::Image& img, int size) {
-    grit::render::Image out;
-    out.width = out.height = size;
-    const int x0 = (img.width - size) / 2, y0 = (img.height - size) / 2;
-    for (int y = 0; y < size; ++y) {
-        const uint8_t* row = img.at(x0, y0 + y);
-        out.pixels.insert(out.pixels.end(), row, row + size * 4);
-    }
-    return out;
+    return grit::test::crop(img, (img.width - size) / 2, (img.height - size) / 2, size, size);
 }
 
 template <int kWidth, int kHeight>

@@ -15,6 +15,7 @@ TEST_F(HudScene, WithoutAPlayerTheWidgetsHideWarnOnceAndFindOneLater) {
     EXPECT_FLOAT_EQ(crosshair->opacity(), 0);
     EXPECT_EQ(log.count("Crosshair on 'Crosshair': no player"), 1);
     EXPECT_EQ(log.count("PlayerHealthBar on 'HealthBar': no player"), 1);
+    EXPECT_EQ(log.count("ShotDirection on 'ShotDirection': no player"), 1);
 
     spawnArmed();
     select(Pistol);
@@ -23,7 +24,7 @@ TEST_F(HudScene, WithoutAPlayerTheWidgetsHideWarnOnceAndFindOneLater) {
     EXPECT_EQ(crosshair->Player.get(), player);
     EXPECT_TRUE(crosshair->shown());
     EXPECT_FLOAT_EQ(bar->object().getComponent<grit::CanvasGroup>()->alpha, 1);
-    EXPECT_EQ(log.count("no player"), 2);
+    EXPECT_EQ(log.count("no player"), 3);
 }
 
 TEST_F(HudScene, WidgetsWithoutTheirImagesKeepWorkingAndWarnOnce) {

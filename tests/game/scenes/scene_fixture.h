@@ -1,6 +1,8 @@
 #pragma once
 // The shipped scene files loaded as the game loads them: the real registry and systems
-// (game::installGame, headless) over a temporary data directory, stepped on the manual clock.
+// (game::installGame, headless) over a temporary data directory, stepped on the manual clock,
+// with a fake wall clock and fake reachability (online). Ads are off unless a test suite sets
+// `withAds` before SetUp.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +14,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/platform/clock.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -36,7 +39,10 @@ class SceneTest : public ::testing::Test {
         GameSetup setup;
         setup.dataDir = dataDir.string();
         setup.headless = true;
+        setup.noAds = !withAds;
         installGame(engine, setup);
+        engine.provide<grit::WallClock>(clock);
+        engine.provide<grit::ReachabilitySource>(reach);
     }
     void TearDown() override {
         SaveData::Instance.reset();
@@ -97,6 +103,9 @@ class SceneTest : public ::testing::Test {
     grit::LogCapture log;
     grit::Engine engine;
     std::filesystem::path dataDir;
+    bool withAds = false;
+    std::shared_ptr<grit::FakeWallClock> clock = std::make_shared<grit::FakeWallClock>();
+    std::shared_ptr<grit::FakeReachability> reach = std::make_shared<grit::FakeReachability>();
 };
 
 }  // namespace game::test

@@ -48,11 +48,12 @@ class ShippedSceneTest : public SceneTest, public ::testing::WithParamInterface<
 
 TEST_P(ShippedSceneTest, LoadsAndEveryButtonReachesAMethodOfItsTarget) {
     load(GetParam());
+    frames(1);  // components that bind their own buttons do so before their first frame
     const auto buttons = all<grit::Button>();
     ASSERT_FALSE(buttons.empty());
     for (grit::Button* b : buttons) {
         const std::string where = b->object().path();
-        EXPECT_FALSE(b->onClick.empty()) << where << " does nothing";
+        EXPECT_FALSE(b->onClick.empty() && b->listenerCount() == 0) << where << " does nothing";
         for (const grit::BoundCall& c : b->onClick) {
             ASSERT_TRUE(c.target) << where << ": no target for " << c.method;
             bool found = false;
