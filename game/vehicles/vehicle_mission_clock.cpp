@@ -1,6 +1,7 @@
 #include "game/vehicles/vehicle_mission_clock.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "game/common/widgets.h"
 #include "game/flow/countdowns.h"
 #include "game/flow/objective_handler.h"
@@ -18,6 +19,7 @@ void VehicleMissionClock::onFrame() {
     }
     if (t->finalcountdown > 0 || timedOut_) return;
     timedOut_ = true;
+    grit::log::info("Out of time: the vehicle mission is lost");
     widgets::setActive(ui->failed, true);
     ObjectiveHandler::ShowPrompt(outOfTimePrompt);
 }
