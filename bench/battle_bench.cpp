@@ -4,15 +4,19 @@
 // for help, strikes) and twenty rifle projectiles a second hitting them (their hit volumes, hit
 // reactions, impacts). The agents are tough enough not to die, so every frame measured is a
 // full battle. Animation is switched off: the frame measured is the AI's and the combat's.
+// Projectiles and their impacts come from the pools, as in the game, and the heap allocations
+// of the frames measured are counted.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/heap_count.h"
 #include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/content_library.h"
+#include "engine/assets/object_pools.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/nav/nav_world.h"
@@ -69,7 +73,7 @@ struct BattleScene {
     BattleScene() {
         const grit::EngineSystems systems = grit::setUpEngine(
             engine, {.parts = grit::kContentPart | grit::kPhysicsPart | grit::kNavPart |
-                              grit::kAnimationPart | grit::kAudioPart});
+                              grit::kAnimationPart | grit::kAudioPart | grit::kPoolsPart});
         game::registerGameTypes(engine.types());
         content = systems.content;
         grit::NavWorld& nav = *systems.nav;
@@ -106,8 +110,9 @@ struct BattleScene {
             setUpFighter(*e, i);
         }
         engine.findAll(agents);
-        // Two seconds of battle before the clock starts.
-        for (int f = 0; f < 120; ++f)
+        // Twelve seconds of battle before the clock starts: past the longest life of a hole
+        // (10 s), so the pools hold all the projectiles, impacts and holes a steady fight needs.
+        for (int f = 0; f < 720; ++f)
             step();
         ok = agents.size() == 50;
         if (!ok) error = "expected 50 agents, got " + std::to_string(agents.size());
@@ -145,10 +150,11 @@ struct BattleScene {
         if (aim->isAttacking) aim = agents[static_cast<size_t>(shots++) % agents.size()];
         const Vec3 to = aim->object().position() + Vec3{0, 1.0f, 0};
         const Vec3 from = to + Vec3{0.5f, 6, 0};
-        grit::SceneObject* o = content->instantiate("templates/combat/bullet_rifle.json", from,
-                                                    Quat::lookRotation((to - from).normalized()));
+        grit::SceneObject* o = grit::spawnPooled(engine, "templates/combat/bullet_rifle.json", from,
+                                                 Quat::lookRotation((to - from).normalized()));
         if (!o) return;
         if (auto* b = o->getComponent<game::Bullet>()) b->FinalPoint = to;
+        grit::despawnPooled(*o, 10);
     }
 
     /// Projectile hits taken so far, from the health lost.
@@ -179,8 +185,13 @@ void BM_Battle_50(benchmark::State& state) {
     }
     const int strikesBefore = scene.strikes;
     const double hitsBefore = scene.hitsTaken();
-    for (auto _ : state)
+    const long long allocationsBefore = bench::heapAllocations();
+    long long frames = 0;
+    for (auto _ : state) {
         scene.step();
+        ++frames;
+    }
+    const long long allocations = bench::heapAllocations() - allocationsBefore;
     // In attack or hit at the end (a hit without a known shooter sends an agent to alert until
     // it sees the player again), and the strikes made while measured.
     int fighting = 0;
@@ -191,6 +202,8 @@ void BM_Battle_50(benchmark::State& state) {
     state.counters["strikes"] = scene.strikes - strikesBefore;
     state.counters["hits"] = scene.hitsTaken() - hitsBefore;
     state.counters["shots"] = scene.shots;
+    state.counters["allocs/frame"] =
+        frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
 }
 BENCHMARK(BM_Battle_50)->Unit(benchmark::kMicrosecond);
 

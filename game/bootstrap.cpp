@@ -41,6 +41,8 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     // Engine systems, in the order they take their turn within each phase of the frame. The
     // renderer needs a window and is added by the app, after the game's own systems.
     grit::EngineSetup engineSetup;
+    // Projectiles, impacts, holes and cases are pooled in the game.
+    engineSetup.parts = grit::kHeadlessParts | grit::kPoolsPart;
     engineSetup.contentRoot = content;
     if (dir.writable) engineSetup.nav.cacheDirectory = grit::files::join(dir.path, "navmesh");
     engineSetup.audio.nullDevice = setup.headless;

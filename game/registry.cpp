@@ -14,6 +14,7 @@
 #include "game/player/register_player.h"
 #include "game/player/register_weapons.h"
 #include "game/vehicles/register_vehicles.h"
+#include "game/waves/register_waves.h"
 
 namespace game {
 
@@ -30,6 +31,7 @@ void registerGameTypes(grit::TypeRegistry& types) {
     registerLevelTypes(types);
     registerHudTypes(types);
     registerVehicleTypes(types);
+    registerWaveTypes(types);
     // The melee agent package the damage receivers drive.
     grit::registerServiceTypes(types);
 }

@@ -138,6 +138,16 @@ SceneObject* ContentLibrary::instantiate(const std::string& templatePath, SceneO
 
 SceneObject* ContentLibrary::instantiate(const std::string& templatePath, Vec3 position,
                                          Quat rotation, SceneObject* parent) {
+    return place(templatePath, position, rotation, parent, true);
+}
+
+SceneObject* ContentLibrary::instantiateInactive(const std::string& templatePath, Vec3 position,
+                                                 Quat rotation, SceneObject* parent) {
+    return place(templatePath, position, rotation, parent, false);
+}
+
+SceneObject* ContentLibrary::place(const std::string& templatePath, Vec3 position, Quat rotation,
+                                   SceneObject* parent, bool active) {
     std::string error;
     const SceneDesc* desc = templateDesc(templatePath, error);
     if (!desc) {
@@ -147,7 +157,10 @@ SceneObject* ContentLibrary::instantiate(const std::string& templatePath, Vec3 p
     // Place the root before its components wake, so they see their spawn pose.
     engine_.beginBatch();
     auto roots = instantiateDesc(engine_, *desc, parent);
-    if (!roots.empty()) roots.front()->setPositionAndRotation(position, rotation);
+    if (!roots.empty()) {
+        roots.front()->setPositionAndRotation(position, rotation);
+        if (!active) roots.front()->setActive(false);
+    }
     engine_.endBatch();
     return roots.empty() ? nullptr : roots.front();
 }

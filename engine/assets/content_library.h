@@ -38,12 +38,17 @@ public:
     SceneObject* instantiate(const std::string& templatePath, SceneObject* parent = nullptr);
     SceneObject* instantiate(const std::string& templatePath, Vec3 position, Quat rotation,
                              SceneObject* parent = nullptr);
+    /// The same with the root switched off: no hook runs until it is first switched on.
+    SceneObject* instantiateInactive(const std::string& templatePath, Vec3 position, Quat rotation,
+                                     SceneObject* parent = nullptr);
     /// Settings block of the scene loaded last.
     const nlohmann::json& sceneSettings() const { return settings_; }
 
 private:
     friend class ContentPreparedScene;
     TemplateReader reader() const;
+    SceneObject* place(const std::string& templatePath, Vec3 position, Quat rotation,
+                       SceneObject* parent, bool active);
 
     Engine& engine_;
     std::string root_;

@@ -12,6 +12,7 @@ namespace grit {
 Engine::Engine(EngineConfig config) : random_(config.seed) {}
 
 Engine::~Engine() {
+    unloading_ = true;
     for (auto& o : objects_)
         if (!o->parent()) destroy(*o);
     flushDestroys();
@@ -19,7 +20,8 @@ Engine::~Engine() {
         if (!r->dead) killSequence(*r);
     sequences_.clear();
     systemByType_.clear();
-    while (!systems_.empty()) systems_.pop_back();  // newest first
+    while (!systems_.empty())
+        systems_.pop_back();  // newest first
     services_.clear();
 }
 
@@ -58,7 +60,8 @@ void Engine::destroy(SceneObject& object, double delay) {
     if (object.destroyPending_) return;
     std::vector<SceneObject*> subtree;
     collectSubtree(object, subtree);
-    for (SceneObject* o : subtree) o->destroyPending_ = true;
+    for (SceneObject* o : subtree)
+        o->destroyPending_ = true;
     pendingDestroys_.push_back(&object);
 }
 
@@ -68,7 +71,8 @@ void Engine::destroy(Component& component) {
 
 void Engine::collectSubtree(SceneObject& object, std::vector<SceneObject*>& out) {
     out.push_back(&object);
-    for (SceneObject* c : object.children_) collectSubtree(*c, out);
+    for (SceneObject* c : object.children_)
+        collectSubtree(*c, out);
 }
 
 SceneObject* Engine::findByName(std::string_view name, bool includeInactive) const {
@@ -90,13 +94,16 @@ void Engine::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out
 
 // ---------------------------------------------------------------- liveness
 
-void Engine::beginBatch() { ++batchDepth_; }
+void Engine::beginBatch() {
+    ++batchDepth_;
+}
 
 void Engine::endBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
     std::vector<SceneObject*> built;
     built.swap(batchObjects_);
-    for (SceneObject* o : built) o->inScene_ = true;
+    for (SceneObject* o : built)
+        o->inScene_ = true;
     for (SceneObject* o : built)
         o->updateActiveInHierarchy(o->parent_ ? o->parent_->activeInHierarchy_ : true);
     for (SceneObject* o : built) {
@@ -218,7 +225,8 @@ void Engine::flushStarts(bool all) {
 // ---------------------------------------------------------------- destroys
 
 void Engine::retireComponent(Component& c) {
-    for (SequenceRecord* r : std::vector<SequenceRecord*>(c.sequences_)) killSequence(*r);
+    for (SequenceRecord* r : std::vector<SequenceRecord*>(c.sequences_))
+        killSequence(*r);
     cancelCalls(c, {}, true);
 }
 
@@ -277,7 +285,8 @@ void Engine::flushDestroys() {
             for (SceneObject* o : doomed) {
                 if (o->parent_ && !seen.count(o->parent_)) {
                     auto& siblings = o->parent_->children_;
-                    siblings.erase(std::remove(siblings.begin(), siblings.end(), o), siblings.end());
+                    siblings.erase(std::remove(siblings.begin(), siblings.end(), o),
+                                   siblings.end());
                 }
             }
             std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& p) {
@@ -333,13 +342,18 @@ bool Engine::resumeOne(SequenceRecord& r) {
     const WaitRequest& w = r.handle.promise().request;
     r.readyFrame = time_.frameCount + 1;
     switch (w.kind) {
-        case WaitKind::Seconds: r.wakeAt = time_.time + w.seconds; break;
-        case WaitKind::UnscaledSeconds: r.wakeAt = time_.unscaledTime + w.seconds; break;
+        case WaitKind::Seconds:
+            r.wakeAt = time_.time + w.seconds;
+            break;
+        case WaitKind::UnscaledSeconds:
+            r.wakeAt = time_.unscaledTime + w.seconds;
+            break;
         case WaitKind::EndOfFrame:
             // Resumes at the end of this frame, unless already there.
             if (!inEndOfFrame_) r.readyFrame = time_.frameCount;
             break;
-        default: break;
+        default:
+            break;
     }
     return true;
 }
@@ -385,7 +399,8 @@ void Engine::resumeSequences(bool endOfFrame) {
             case WaitKind::Operation:
                 if (!w.operation.done()) continue;
                 break;
-            default: break;
+            default:
+                break;
         }
         resumeOne(*r);
     }
@@ -406,8 +421,8 @@ void Engine::scheduleCall(Component& owner, std::string_view method, double dela
         return;
     }
     if (rate >= 0 && rate < 1e-4) rate = 1e-4;  // a zero rate would spin
-    calls_.push_back({Ref<Component>(&owner), std::string(method), time_.time + std::max(0.0, delay),
-                      rate, ++callOrder_});
+    calls_.push_back({Ref<Component>(&owner), std::string(method),
+                      time_.time + std::max(0.0, delay), rate, ++callOrder_});
 }
 
 bool Engine::isCallPending(const Component& owner, std::string_view method) const {
@@ -453,8 +468,10 @@ void Engine::runFixedStep(float dt) {
     time_.deltaTime = dt;
     flushStarts(false);
     runHookList(fixedList_, &Component::onFixedStep, true);
-    for (auto& s : systems_) s->fixedAnimate(*this, dt);
-    for (auto& s : systems_) s->fixedStep(*this, dt);
+    for (auto& s : systems_)
+        s->fixedAnimate(*this, dt);
+    for (auto& s : systems_)
+        s->fixedStep(*this, dt);
     flushDestroys();
     time_.fixedTime += dt;
     time_.deltaTime = frameDelta;
@@ -471,7 +488,8 @@ void Engine::step(double unscaledDt) {
     time_.deltaTime = static_cast<float>(scaled);
     time_.time += scaled;
 
-    for (auto& s : systems_) s->beginFrame(*this);
+    for (auto& s : systems_)
+        s->beginFrame(*this);
 
     accumulator_ += scaled;
     const double fixed = std::max(1e-5f, time_.fixedDeltaTime);
@@ -492,15 +510,19 @@ void Engine::step(double unscaledDt) {
     runDelayedCalls();
     runScheduledDestroys();
 
-    for (auto& s : systems_) s->animate(*this, time_.deltaTime);
+    for (auto& s : systems_)
+        s->animate(*this, time_.deltaTime);
     runHookList(lateList_, &Component::onLateFrame, true);
-    for (auto& s : systems_) s->render(*this);
-    for (auto& s : systems_) s->renderUi(*this);
+    for (auto& s : systems_)
+        s->render(*this);
+    for (auto& s : systems_)
+        s->renderUi(*this);
 
     inEndOfFrame_ = true;
     resumeSequences(true);
     inEndOfFrame_ = false;
-    for (auto& s : systems_) s->endFrame(*this);
+    for (auto& s : systems_)
+        s->endFrame(*this);
     flushDestroys();
     compactSequences();
     if (!pendingLoad_.empty()) {
@@ -530,16 +552,20 @@ bool Engine::loadNow(const std::string& sceneName) {
 }
 
 void Engine::unloadScene() {
+    unloading_ = true;
     for (auto& o : objects_)
         if (!o->parent_ && !o->keepAcrossLoads_) destroy(*o);
     flushDestroys();
+    unloading_ = false;
 }
 
 bool Engine::performLoad(const std::string& name) {
     std::string error;
     std::unique_ptr<PreparedScene> prepared;
-    if (provider_) prepared = provider_->prepare(name, error);
-    else error = "no scene provider";
+    if (provider_)
+        prepared = provider_->prepare(name, error);
+    else
+        error = "no scene provider";
     if (!prepared) {
         log::error("Scene \"" + name + "\" failed to load: " + error);
         return false;
@@ -551,7 +577,8 @@ bool Engine::performLoad(const std::string& name) {
     endBatch();
     // Systems see the whole new scene (a navmesh bakes from its colliders) before any
     // component's first frame, so first-frame code can already query what they built.
-    for (auto& s : systems_) s->sceneLoaded(*this);
+    for (auto& s : systems_)
+        s->sceneLoaded(*this);
     flushStarts(true);
     ++loadCount_;
     log::info("Loaded scene \"" + name + "\"");

@@ -32,7 +32,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -81,6 +81,8 @@ public:
     bool loadNow(const std::string& sceneName);
     const std::string& activeSceneName() const { return activeScene_; }
     int loadCount() const { return loadCount_; }
+    /// True while a load (or the engine going away) switches off and destroys the old objects.
+    bool unloadingScene() const { return unloading_; }
 
     // Systems.
     template <class S>
@@ -112,7 +114,7 @@ public:
     void notePoseChange() { ++poseEpoch_; }
     uint64_t nextComponentId() { return ++lastComponentId_; }
 
-private:
+  private:
     struct DelayedCall {
         Ref<Component> owner;
         std::string method;
@@ -177,6 +179,7 @@ private:
     std::string activeScene_;
     int loadCount_ = 0;
     bool quitRequested_ = false;
+    bool unloading_ = false;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, EngineSystem*> systemByType_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;

@@ -34,7 +34,11 @@ void ParticleSystem::onEnabled() {
     pool_.resize(static_cast<size_t>(std::clamp(maxParticles, 0, 100000)));
     alive_ = std::min(alive_, static_cast<int>(pool_.size()));
     rng_ = static_cast<uint32_t>(id() * 2654435761u) | 1u;
-    if (playOnCreate && !playing_ && cycleTime_ == 0) Play();
+    // Each switch-on plays anew (a pooled effect brought back), not only the first.
+    if (playOnCreate) {
+        Clear();
+        Play();
+    }
     if (auto* s = engine().system<RenderSystem>()) s->add(*this);
 }
 void ParticleSystem::onDisabled() {

@@ -34,11 +34,14 @@ void MeleeAgent::reflect(TypeBuilder<MeleeAgent>& t) {
         .field("defaultRagdollForce", &MeleeAgent::defaultRagdollForce)
         .field("ragdollImpulseScale", &MeleeAgent::ragdollImpulseScale)
         .field("speedParameter", &MeleeAgent::speedParameter)
+        .field("speedParameterScale", &MeleeAgent::speedParameterScale)
         .field("attackState", &MeleeAgent::attackState)
         .field("hitState", &MeleeAgent::hitState)
         .field("deathState", &MeleeAgent::deathState)
+        .field("idleState", &MeleeAgent::idleState)
         .field("crossFadeTime", &MeleeAgent::crossFadeTime)
-        .field("onDeath", &MeleeAgent::onDeath);
+        .field("onDeath", &MeleeAgent::onDeath)
+        .method("StandDown", &MeleeAgent::StandDown);
 }
 
 void registerServiceTypes(TypeRegistry& types) {
@@ -52,18 +55,24 @@ void MeleeAgent::onCreated() {
 }
 
 void MeleeAgent::onFirstFrame() {
+    designedDetectionRadius_ = detectionRadius;
     // Stop inside the swing range rather than pushing into the target.
     if (NavAgent* nav = nav_.get())
         nav->stoppingDistance = std::max(nav->stoppingDistance, attackRange * 0.75f);
 }
 
 void MeleeAgent::onEnabled() {
-    if (mode_ == Mode::Dead) revive();
+    // The first switch-on keeps the designer's values; every later one (a pool bringing the
+    // agent back, alive or dead) starts it afresh.
+    if (enabledBefore_) revive();
+    enabledBefore_ = true;
 }
 
 void MeleeAgent::revive() {
     mode_ = Mode::Idle;
     currentHealth = maxHealth;
+    if (designedDetectionRadius_ >= 0) detectionRadius = designedDetectionRadius_;
+    standDown_ = false;
     target_.reset();
     provokedDistance_ = 0;
     chasing_ = false;
@@ -72,6 +81,17 @@ void MeleeAgent::revive() {
     strikes_ = 0;
     setLimp(false, {});
     if (NavAgent* nav = nav_.get()) nav->setEnabled(true);
+    if (Animator* a = anim_.get(); a && a->isReady()) {
+        if (!speedParameter.empty() && a->hasParameter(speedParameter))
+            a->setFloat(speedParameter, 0);
+        if (!idleState.empty() && a->hasState(0, idleState)) a->play(idleState);
+    }
+}
+
+void MeleeAgent::StandDown() {
+    standDown_ = true;
+    target_.reset();
+    provokedDistance_ = 0;
 }
 
 float MeleeAgent::flatDistance(const SceneObject& t) const {
@@ -113,11 +133,13 @@ void MeleeAgent::onFrame() {
     if (Animator* a = anim_.get();
         a && !speedParameter.empty() && a->hasParameter(speedParameter)) {
         NavAgent* nav = nav_.get();
-        a->setFloat(speedParameter, nav && nav->enabled() ? nav->velocity().length() : 0.0f);
+        const float speed = nav && nav->enabled() ? nav->velocity().length() : 0.0f;
+        a->setFloat(speedParameter, speed * speedParameterScale);
     }
 }
 
 void MeleeAgent::acquireTarget() {
+    if (standDown_) return;
     SceneObject* t = engine().findWithTag(targetTag);
     if (t && flatDistance(*t) <= static_cast<float>(detectionRadius)) target_ = t;
 }
@@ -202,6 +224,8 @@ void MeleeAgent::die(int ragdollForce, SceneObject* from) {
         nav->resetPath();
         nav->setEnabled(false);
     }
+    // The ragdoll's hand-over point: bodies below the agent go limp here. Characters without
+    // bone bodies (today's) fall by the death state's animation alone.
     playState(deathState);
     Vec3 away = from ? object().position() - from->position() : object().forward() * -1.0f;
     away.y = 0;

@@ -3,7 +3,8 @@
 // radius, chases it over the navmesh with the engine's navigation agent, and swings at it in
 // range. Each swing sends `strikeEvent` by name to the agent's own object at the strike. Damage
 // comes in through TakeDamage; at zero health it dies, goes limp with a push of the given
-// ragdoll force and runs its death calls. Switching a dead agent on again revives it (pools).
+// ragdoll force and runs its death calls. Switched on again (a pool bringing it back) it starts
+// afresh: full health, no target, its designed detection radius, navigation on, the idle state.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ class MeleeAgent : public Component {
     float ragdollImpulseScale = 0.05f;
     /// Animator float parameter that receives the walking speed; empty for none.
     std::string speedParameter = "Speed";
+    /// The speed parameter is the speed (metres per second) times this.
+    float speedParameterScale = 1;
+    /// State played when the agent starts afresh.
+    std::string idleState = "Idle";
     std::string attackState = "Attack";
     std::string hitState = "Hit";
     std::string deathState = "Death";
@@ -64,6 +69,9 @@ class MeleeAgent : public Component {
     int deathForce() const { return deathForce_; }
     /// Blows landed since the agent was last revived.
     int strikes() const { return strikes_; }
+    /// Forgets its target and notices none until it is switched on again (the fight is over).
+    void StandDown();
+    bool standingDown() const { return standDown_; }
 
     void onCreated() override;
     void onFirstFrame() override;
@@ -94,6 +102,9 @@ class MeleeAgent : public Component {
     bool struck_ = false;
     int deathForce_ = 0;
     int strikes_ = 0;
+    int designedDetectionRadius_ = -1;  // as it was before the first frame
+    bool enabledBefore_ = false;
+    bool standDown_ = false;
 };
 
 /// Registers MeleeAgent and MapMarker for scene files.

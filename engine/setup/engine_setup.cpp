@@ -3,6 +3,7 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/assets/content_library.h"
+#include "engine/assets/object_pools.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/input/input_map.h"
@@ -37,6 +38,7 @@ EngineSystems setUpEngine(Engine& engine, const EngineSetup& setup) {
         out.physics = &installPhysics(
             engine, setup.physics ? *setup.physics
                                   : loadPhysicsSettings(files::join(root, "physics.json")));
+    if (parts & kPoolsPart) out.pools = &installPools(engine);
     if (parts & kNavPart) out.nav = &installNav(engine, setup.nav);
     if (parts & kAnimationPart) {
         AnimationConfig config = setup.animation;

@@ -16,6 +16,7 @@ namespace grit {
 
 class ContentLibrary;
 class Engine;
+class ObjectPools;
 class PhysicsWorld;
 namespace input {
 class InputSystem;
@@ -35,6 +36,9 @@ enum EngineParts : uint32_t {
     kUiPart = 1u << 6,
     /// Needs a current GL context; installed last, so it draws after every other system.
     kRenderPart = 1u << 7,
+    /// Pools of template instances; after the physics, so objects handed back in a step's
+    /// contacts go at the end of that step.
+    kPoolsPart = 1u << 8,
     /// Everything that runs headless.
     kHeadlessParts =
         kContentPart | kInputPart | kPhysicsPart | kNavPart | kAnimationPart | kAudioPart | kUiPart,
@@ -66,11 +70,12 @@ struct EngineSystems {
     AudioSystem* audio = nullptr;
     UiSystem* ui = nullptr;
     render::RenderSystem* render = nullptr;
+    ObjectPools* pools = nullptr;
 };
 
 /// Registers every engine component type and installs the parts asked for, in frame order:
-/// content, input, physics, navigation, animation, audio, UI, then the renderer. Parts already
-/// installed are kept.
+/// content, input, physics, pools, navigation, animation, audio, UI, then the renderer. Parts
+/// already installed are kept.
 EngineSystems setUpEngine(Engine& engine, const EngineSetup& setup = {});
 
 }  // namespace grit

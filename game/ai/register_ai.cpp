@@ -4,12 +4,14 @@
 #include "game/ai/behaviours/ai_state_behaviour.h"
 #include "game/ai/behaviours/register_behaviours.h"
 #include "game/ai/demo/register_demo.h"
+#include "game/ai/quest_enemy.h"
 #include "game/ai/vigil_ai.h"
 
 namespace game {
 
 void registerAiTypes(grit::TypeRegistry& types) {
     types.add<VigilAI>("VigilAI");
+    types.add<Quest_Enemy>("Quest_Enemy");
     registerPatrolBehaviours(types);
     registerAttackBehaviour(types);
     registerCoverBehaviours(types);

@@ -1,6 +1,6 @@
 #include "game/combat/bullet.h"
 
-#include "engine/assets/content_library.h"
+#include "engine/assets/object_pools.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/math.h"
@@ -26,6 +26,12 @@ bool Bullet::hasFinalPoint() const {
     return !grit::samePoint(FinalPoint, Vec3{});
 }
 
+void Bullet::onEnabled() {
+    // Back from a pool: it flies again from its new pose (the weapon sets the aim point).
+    prepared_ = false;
+    spent_ = false;
+}
+
 void Bullet::onFirstFrame() {
     prepare();
 }
@@ -45,6 +51,7 @@ void Bullet::prepare() {
         if (b) b->setVelocity(self.forward() * BulletVelocity);
     } else if (b) {
         b->setUseGravity(false);
+        b->setVelocity({});
     }
     if (MovementType == BulletMovementType::Teleport && hasFinalPoint())
         self.setPosition(FinalPoint);
@@ -82,25 +89,24 @@ void Bullet::onCollisionEnter(const grit::Collision& c) {
     if (!hasFinalPoint()) FinalPoint = self.position();
     const Quat rotation = self.rotation();
     grit::Engine& e = engine();
-    grit::ContentLibrary* lib = e.service<grit::ContentLibrary>();
-    if (lib && !DestroyBulletParticle.empty()) {
+    if (!DestroyBulletParticle.empty()) {
         const Quat r = turnOnto(self.forward(), DestroyBulletRotation) * rotation;
-        if (grit::SceneObject* fx = lib->instantiate(DestroyBulletParticle, FinalPoint, r))
-            e.destroy(*fx, 2);
+        if (grit::SceneObject* fx = grit::spawnPooled(e, DestroyBulletParticle, FinalPoint, r))
+            grit::despawnPooled(*fx, 2);
     }
-    if (lib && MovementType != BulletMovementType::Physics && !BulletHole.empty()) {
+    if (MovementType != BulletMovementType::Physics && !BulletHole.empty()) {
         const Quat r = turnOnto(self.up(), DestroyBulletRotation) * rotation;
-        if (grit::SceneObject* hole = lib->instantiate(BulletHole, FinalPoint, r)) {
+        if (grit::SceneObject* hole = grit::spawnPooled(e, BulletHole, FinalPoint, r)) {
             hole->translate(hole->up() * 0.001f);
             hole->setParent(&hitObject, true);
-            e.destroy(*hole, 10);
+            grit::despawnPooled(*hole, 10);
         }
     }
     DestroyBullet();
 }
 
 void Bullet::DestroyBullet() {
-    engine().destroy(object());
+    grit::despawnPooled(object());
 }
 
 void Bullet::reflect(grit::TypeBuilder<Bullet>& t) {

@@ -3,6 +3,8 @@
 // when it hit nothing), and on its first counted contact leaves an impact effect and, except
 // for physical projectiles, a bullet hole stuck to the surface, then removes itself. Damage
 // receivers recognise it by the tag "Bullet" and read bulletDamage; it deals no damage itself.
+// Projectiles, effects and holes come from the engine's pools when it has them: a projectile
+// switched on again flies anew.
 #include <string>
 
 #include "engine/core/component.h"
@@ -36,6 +38,7 @@ class Bullet : public grit::Component {
     /// hurt the player, not the enemies); empty for the player's own guns.
     grit::Ref<grit::SceneObject> shooter;
 
+    void onEnabled() override;
     void onFirstFrame() override;
     void onFixedStep() override;
     void onCollisionEnter(const grit::Collision& c) override;

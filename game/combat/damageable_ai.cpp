@@ -19,6 +19,7 @@ void DamageableAI::reflect(grit::TypeBuilder<DamageableAI>& t) {
         .field("damageColliders", &DamageableAI::damageColliders)
         .field("pissedOffWhenShot", &DamageableAI::pissedOffWhenShot)
         .field("onVehicleCollision", &DamageableAI::onVehicleCollision)
+        .field("switchOffWhenRemoved", &DamageableAI::switchOffWhenRemoved)
         .method("TakeGenericDamage", &DamageableAI::TakeGenericDamage)
         .method("Died", &DamageableAI::Died)
         .method("carcollision", &DamageableAI::carcollision);
@@ -112,7 +113,10 @@ void DamageableAI::Died() {
 
 grit::Sequence DamageableAI::removeLater() {
     co_await grit::wait::seconds(kRemoveDelay);
-    engine().destroy(object());
+    if (switchOffWhenRemoved)
+        object().setActive(false);
+    else
+        engine().destroy(object());
 }
 
 }  // namespace game

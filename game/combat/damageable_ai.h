@@ -1,7 +1,7 @@
 #pragma once
 // Damage for an enemy driven by the melee agent package: projectiles and vehicles hurt it
 // through the agent's damage entry point; Died() takes it off the live-enemy list and the
-// minimap at once and out of the scene 10 seconds later.
+// minimap at once and out of the scene 10 seconds later (destroyed, or switched off for a pool).
 #include <vector>
 
 #include "engine/core/component.h"
@@ -34,6 +34,9 @@ class DamageableAI : public grit::Component {
     bool pissedOffWhenShot = true;
     /// Raised when a vehicle hits the enemy.
     std::vector<grit::BoundCall> onVehicleCollision;
+    /// 10 s after death the object is switched off rather than destroyed, so the pool it came
+    /// from can bring it back (wave enemies).
+    bool switchOffWhenRemoved = false;
 
     void onFirstFrame() override;
     void onTriggerEnter(grit::Collider& other) override;

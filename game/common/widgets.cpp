@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/services/tween.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -75,6 +76,19 @@ void setImageVisible(const ObjectRef& image, bool visible) {
 bool imageVisible(const ObjectRef& image) {
     auto* i = widgetOn<grit::Image>(image);
     return !i || i->visible;
+}
+
+float imageAlpha(const ObjectRef& image) {
+    auto* i = widgetOn<grit::Image>(image);
+    return i ? i->color.a : 1.0f;
+}
+
+void fadeImage(const ObjectRef& image, float alpha, double seconds) {
+    auto* i = widgetOn<grit::Image>(image);
+    if (!i) return;
+    grit::Tween::start(
+        *i, "alpha", i->color.a, std::clamp(alpha, 0.0f, 1.0f), seconds,
+        [](grit::Component& c, float a) { static_cast<grit::Image&>(c).color.a = a; });
 }
 
 }  // namespace game::widgets

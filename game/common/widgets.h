@@ -33,4 +33,10 @@ float fill(const ObjectRef& image);
 void setImageVisible(const ObjectRef& image, bool visible);
 bool imageVisible(const ObjectRef& image);
 
+/// Opacity of an image's colour (1 when there is no image).
+float imageAlpha(const ObjectRef& image);
+/// Tweens the image's opacity from where it is to `alpha` over `seconds` of scaled time; a
+/// fade started on the same image replaces the running one.
+void fadeImage(const ObjectRef& image, float alpha, double seconds);
+
 }  // namespace game::widgets

@@ -20,6 +20,9 @@ class GameManager : public grit::Component {
     std::vector<grit::Ref<grit::SceneObject>> EnemiesAlive;
     /// Index of the level to play, read once per run from "Levels".
     int Level_Selected = 0;
+    /// The wave mode was chosen (the menu's wave button; the story button clears it). A
+    /// gameplay scene with a wave arena then plays the waves instead of a story level.
+    bool WaveMode = false;
 
     void onCreated() override;
     void onFirstFrame() override;
@@ -34,6 +37,7 @@ class GameManager : public grit::Component {
 
     static void reflect(grit::TypeBuilder<GameManager>& t) {
         t.field("Level_Selected", &GameManager::Level_Selected)
+            .field("WaveMode", &GameManager::WaveMode)
             .method("Change_Scene", &GameManager::ChangeSceneByName);
     }
 

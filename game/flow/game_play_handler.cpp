@@ -22,6 +22,19 @@ void GamePlayHandler::onFirstFrame() {
 }
 
 void GamePlayHandler::ActiveLevel() {
+    GameManager& gm = GameManager::ensure(engine());
+    // A scene without the wave mode ends a wave run (the pause panel's restart opens the story).
+    if (!WaveArena) gm.WaveMode = false;
+    widgets::setActive(WaveArena, gm.WaveMode);
+    switchingLevels_ = true;
+    if (gm.WaveMode) {
+        grit::log::info("wave mode");
+        for (const LevelInfo& entry : Levels)
+            widgets::setActive(entry.Level, false);
+        switchingLevels_ = false;
+        if (auto* nav = engine().system<grit::NavWorld>()) nav->requestRebake();
+        return;
+    }
     for (size_t i = 0; i < Levels.size(); ++i) {
         if (static_cast<int>(i) == Levelno) {
             grit::log::info("level value" + std::to_string(Levelno));
@@ -31,6 +44,7 @@ void GamePlayHandler::ActiveLevel() {
             widgets::setActive(Levels[i].Level, false);
         }
     }
+    switchingLevels_ = false;
     // The scene's navmesh was baked before the level groups were switched; the chosen
     // level's ground and walls join it now, so its agents start on the mesh.
     if (auto* nav = engine().system<grit::NavWorld>()) nav->requestRebake();

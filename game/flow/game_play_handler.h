@@ -29,6 +29,9 @@ class GamePlayHandler : public grit::Component {
     /// Level groups in level order.
     std::vector<LevelInfo> Levels;
     grit::Ref<grit::SceneObject> player;
+    /// The wave mode's group, switched on instead of a level in a wave run (none in a scene
+    /// without the wave mode).
+    grit::Ref<grit::SceneObject> WaveArena;
     /// The level being played.
     int Levelno = 0;
     bool AIStart = false;
@@ -47,11 +50,14 @@ class GamePlayHandler : public grit::Component {
     const LevelInfo* currentLevel() const;
     /// countDestroies equals the current level's missionTargets (false beyond the list).
     bool missionTargetReached() const;
+    /// True while ActiveLevel switches the groups: what is switched off then is no mission step.
+    bool switchingLevels() const { return switchingLevels_; }
 
     static void reflect(grit::TypeBuilder<GamePlayHandler>& t) {
         t.field("Environment", &GamePlayHandler::Environment)
             .field("Levels", &GamePlayHandler::Levels)
             .field("player", &GamePlayHandler::player)
+            .field("WaveArena", &GamePlayHandler::WaveArena)
             .field("Levelno", &GamePlayHandler::Levelno)
             .field("AIStart", &GamePlayHandler::AIStart)
             .field("countDestroies", &GamePlayHandler::countDestroies)
@@ -59,6 +65,9 @@ class GamePlayHandler : public grit::Component {
             .method("CheckMission", &GamePlayHandler::CheckMission)
             .method("Level4_function", &GamePlayHandler::Level4_function);
     }
+
+  private:
+    bool switchingLevels_ = false;
 };
 
 }  // namespace game

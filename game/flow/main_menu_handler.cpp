@@ -18,12 +18,15 @@ void MainMenuHandler::onCreated() {
 
 void MainMenuHandler::ClassicMode() {
     widgets::setActive(LoadingPanel, true);
-    const int level = GameManager::ensure(engine()).Level_Selected;
+    GameManager& gm = GameManager::ensure(engine());
+    gm.WaveMode = false;
+    const int level = gm.Level_Selected;
     callLater(level < 16 ? "ChangeScene" : "ChangeScene2", kLoadingDelay);
 }
 
 void MainMenuHandler::ZombieMod() {
     widgets::setActive(LoadingPanel, true);
+    GameManager::ensure(engine()).WaveMode = true;
     callLater("ChangeScene2", kLoadingDelay);
 }
 

@@ -1,5 +1,6 @@
 #include "game/flow/register_flow.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 #include "game/flow/check_levels.h"
 #include "game/flow/countdowns.h"
@@ -8,6 +9,7 @@
 #include "game/flow/loading_bar.h"
 #include "game/flow/main_menu_handler.h"
 #include "game/flow/objective_handler.h"
+#include "game/flow/sound_manager.h"
 #include "game/flow/ui_fade.h"
 #include "game/flow/ui_manager.h"
 
@@ -24,6 +26,8 @@ void registerFlowTypes(grit::TypeRegistry& types) {
     types.add<GamePlayTimer>("GamePlayTimer");
     types.add<TriggerInstruction>("TriggerInstruction");
     types.add<LoadingBar>("LoadingBar");
+    types.add<SoundManager>("SoundManager");
+    types.add<SceneMusic>("SceneMusic");
 }
 
 }  // namespace game

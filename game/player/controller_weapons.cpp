@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
-#include "engine/assets/content_library.h"
+#include "engine/assets/object_pools.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
@@ -258,9 +258,8 @@ void ThirdPersonController::punchStrike(const char* logLine, grit::HumanoidBone 
     grit::log::debug("The punch hit '" + hit.object->name() + "'");
     grit::Engine& e = engine();
     if (!PunchCollisionParticle.empty())
-        if (grit::ContentLibrary* lib = e.service<grit::ContentLibrary>())
-            if (grit::SceneObject* fx = lib->instantiate(PunchCollisionParticle, hit.point, rot))
-                e.destroy(*fx, 1);
+        if (grit::SceneObject* fx = grit::spawnPooled(e, PunchCollisionParticle, hit.point, rot))
+            grit::despawnPooled(*fx, 1);
     if (CamPivotController* rig = MyPivotCamera.get(); rig && rig->CameraShakeWhenShooting)
         rig->rotX += rig->CameraShakeSensibility * kick;
 }

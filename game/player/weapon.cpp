@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/assets/content_library.h"
+#include "engine/assets/object_pools.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -167,11 +167,9 @@ void Weapon::aimMuzzleAt(Vec3 point, Quat fallback) {
 void Weapon::spawnProjectile(Quat rotation, bool hit, Vec3 point, Vec3 normal) {
     if (BulletTemplate.empty()) return;
     grit::Engine& e = engine();
-    grit::ContentLibrary* lib = e.service<grit::ContentLibrary>();
-    if (!lib) return;
     const grit::SceneObject* muzzle = Shoot_Position.get();
     const Vec3 at = muzzle ? muzzle->position() : object().position();
-    grit::SceneObject* projectile = lib->instantiate(BulletTemplate, at, rotation);
+    grit::SceneObject* projectile = grit::spawnPooled(e, BulletTemplate, at, rotation);
     if (!projectile) return;
     if (Bullet* b = projectile->getComponent<Bullet>()) {
         b->FinalPoint = hit ? point : Vec3{};
@@ -181,7 +179,7 @@ void Weapon::spawnProjectile(Quat rotation, bool hit, Vec3 point, Vec3 normal) {
         grit::log::warning("Weapon '" + object().name() + "': its bullet template '" +
                            BulletTemplate + "' has no Bullet component");
     }
-    e.destroy(*projectile, 10);
+    grit::despawnPooled(*projectile, 10);
 }
 
 void Weapon::Shot() {
@@ -248,11 +246,10 @@ void Weapon::Shot() {
     if (grit::SceneObject* muzzle = Shoot_Position.get()) {
         muzzle->setRotation(camRot);
         if (!MuzzleFlashParticleTemplate.empty())
-            if (grit::ContentLibrary* lib = e.service<grit::ContentLibrary>())
-                if (grit::SceneObject* flash =
-                        lib->instantiate(MuzzleFlashParticleTemplate, muzzle->position(),
-                                         muzzle->rotation(), &object()))
-                    e.destroy(*flash, 2);
+            if (grit::SceneObject* flash =
+                    grit::spawnPooled(e, MuzzleFlashParticleTemplate, muzzle->position(),
+                                      muzzle->rotation(), &object()))
+                grit::despawnPooled(*flash, 2);
     }
     BulletsAmounts -= 1;
     CurrentFireRateToShoot = 0;
@@ -283,11 +280,9 @@ void Weapon::EmitBulletCasing() {
         }
         return;
     }
-    grit::Engine& e = engine();
-    if (grit::ContentLibrary* lib = e.service<grit::ContentLibrary>())
-        if (grit::SceneObject* c =
-                lib->instantiate(BulletCasingTemplate, slide->position(), object().rotation()))
-            e.destroy(*c, 5);
+    if (grit::SceneObject* c = grit::spawnPooled(engine(), BulletCasingTemplate, slide->position(),
+                                                 object().rotation()))
+        grit::despawnPooled(*c, 5);
 }
 
 void Weapon::WeaponRecoil() {

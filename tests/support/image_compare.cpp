@@ -64,19 +64,34 @@ render::Image crop(const render::Image& image, int x, int y, int w, int h) {
     return out;
 }
 
-::testing::AssertionResult regionMatchesGolden(const render::Image& actual, const std::string& name,
-                                               int x, int y, int w, int h,
-                                               const ImageTolerance& tolerance) {
+::testing::AssertionResult cropsMatchGolden(const render::Image& actual, const std::string& name,
+                                            const std::vector<GoldenCrop>& crops,
+                                            const ImageTolerance& tolerance) {
     const std::string golden = std::string(GRITLINE_SOURCE_DIR) + "/tests/golden/" + name + ".png";
     render::Image expected;
     std::string error;
     if (!render::readPng(golden, expected, error)) return ::testing::AssertionFailure() << error;
-    const ImageDiff d =
-        compareImages(crop(actual, x, y, w, h), crop(expected, x, y, w, h), tolerance);
-    if (d.sameSize && d.share <= tolerance.maxShare) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << name << " at " << x << "," << y << " (" << w << "x" << h << "): " << d.differing
-           << " pixels (" << d.share * 100 << "%) differ by more than " << tolerance.perPixel;
+    if (actual.width != expected.width || actual.height != expected.height)
+        return ::testing::AssertionFailure() << "size differs from golden " << name;
+    std::string failed;
+    for (const GoldenCrop& c : crops) {
+        const ImageDiff d = compareImages(crop(actual, c.x, c.y, c.width, c.height),
+                                          crop(expected, c.x, c.y, c.width, c.height), tolerance);
+        if (!d.sameSize || d.share > tolerance.maxShare)
+            failed += "\n  " + c.feature + ": " + std::to_string(d.differing) + " of " +
+                      std::to_string(c.width * c.height) + " pixels differ (largest " +
+                      std::to_string(d.largest) + ")";
+    }
+    if (failed.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << name << ": features unlike the golden image:" << failed;
+}
+
+::testing::AssertionResult regionMatchesGolden(const render::Image& actual, const std::string& name,
+                                               int x, int y, int w, int h,
+                                               const ImageTolerance& tolerance) {
+    const std::string at = std::to_string(x) + "," + std::to_string(y) + " (" + std::to_string(w) +
+                           "x" + std::to_string(h) + ")";
+    return cropsMatchGolden(actual, name, {{at, x, y, w, h}}, tolerance);
 }
 
 bool hasDetail(const render::Image& image, int minDistinct) {

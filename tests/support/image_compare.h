@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/render/image.h"
 
@@ -13,8 +14,10 @@ namespace grit::test {
 struct ImageTolerance {
     /// A pixel differs when one of its channels differs by more than this (0..255).
     int perPixel = 24;
-    /// The images match while at most this share of pixels differs.
-    double maxShare = 0.01;
+    /// The images match while at most this share of pixels differs. A stable frame redrawn on
+    /// the software renderer differs from its golden image in 0 to 3 pixels; 0.1 % is 77 pixels
+    /// of a 320 x 240 frame, 230 of a 640 x 360 one.
+    double maxShare = 0.001;
 };
 
 struct ImageDiff {
@@ -43,6 +46,19 @@ render::Image crop(const render::Image& image, int x, int y, int w, int h);
 ::testing::AssertionResult regionMatchesGolden(const render::Image& actual, const std::string& name,
                                                int x, int y, int w, int h,
                                                const ImageTolerance& tolerance = {});
+
+/// The part of a picture that shows one feature, in pixels from the top-left corner.
+struct GoldenCrop {
+    std::string feature;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+/// Each crop of `actual` against the same crop of tests/golden/<name>.png, each on its own and
+/// tightly: a feature that is missing or moved changes a large share of its crop, where in the
+/// whole frame it would hide in the tolerance.
+::testing::AssertionResult cropsMatchGolden(const render::Image& actual, const std::string& name,
+                                            const std::vector<GoldenCrop>& crops,
+                                            const ImageTolerance& tolerance = {24, 0.02});
 
 /// True when the picture is not one flat colour (a blank frame).
 bool hasDetail(const render::Image& image, int minDistinctColours = 8);

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     animgen::addPlayerClips(set);
     animgen::addEnemyClips(set);
     animgen::addGunmanClips(set);
+    animgen::addPropClips(set);
 
     int written = 0;
     for (const grit::Clip& c : set.clips) {

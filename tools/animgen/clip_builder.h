@@ -139,6 +139,8 @@ struct ClipSet {
 void addPlayerClips(ClipSet& set);
 void addEnemyClips(ClipSet& set);
 void addGunmanClips(ClipSet& set);
+/// A door's swing and a captive's seated struggle.
+void addPropClips(ClipSet& set);
 /// Controller files by content path.
 std::map<std::string, std::string> buildControllers();
 

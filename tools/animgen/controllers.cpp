@@ -1,4 +1,4 @@
-// The player's and the enemies' controllers.
+// The player's and the enemies' controllers, and the one-state graphs of doors and captives.
 #include <nlohmann/json.hpp>
 
 #include "tools/animgen/clip_builder.h"
@@ -274,12 +274,24 @@ json gunmanController() {
     return enemyLayout(params, states);
 }
 
+/// One looping or one-shot clip, nothing else.
+json singleStateController(const std::string& state, const std::string& c) {
+    return {{"format", "gritline-controller"},
+            {"parameters", json::array()},
+            {"layers",
+             {{{"name", "Base"}, {"defaultState", state}, {"states", {clipState(state, c)}}}}}};
+}
+
 }  // namespace
 
 std::map<std::string, std::string> buildControllers() {
-    return {{"anim/player.controller.json", playerController().dump(2) + "\n"},
-            {"anim/enemy.controller.json", enemyController().dump(2) + "\n"},
-            {"anim/gunman.controller.json", gunmanController().dump(2) + "\n"}};
+    return {
+        {"anim/player.controller.json", playerController().dump(2) + "\n"},
+        {"anim/enemy.controller.json", enemyController().dump(2) + "\n"},
+        {"anim/gunman.controller.json", gunmanController().dump(2) + "\n"},
+        {"anim/door.controller.json", singleStateController("Open", "door_open").dump(2) + "\n"},
+        {"anim/captive.controller.json",
+         singleStateController("Tied", "captive_tied").dump(2) + "\n"}};
 }
 
 }  // namespace animgen

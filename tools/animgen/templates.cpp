@@ -1,4 +1,4 @@
-// The three characters as templates: a skeleton of bone objects under the root, primitive
+// The characters as templates: a skeleton of bone objects under the root, primitive
 // body parts on the bones in team colours, and the animator with its controller.
 #include <nlohmann/json.hpp>
 
@@ -174,12 +174,24 @@ std::vector<CharacterLook> characterLooks() {
     gunman.trim = {0.85f, 0.12f, 0.1f};
     gunman.shoes = {0.12f, 0.1f, 0.08f};
     gunman.carried[B::UpperChest] = {heldRifle()};
-    for (CharacterLook* l : {&player, &grunt, &brute, &gunman})
+    // The captive of the kidnapping mission, tied to a chair.
+    CharacterLook captive = player;
+    captive.file = "templates/captive.json";
+    captive.name = "Captive";
+    captive.tag = "Civilian";
+    captive.controller = "anim/captive.controller.json";
+    captive.height = 1.66f;
+    captive.bulk = 0.85f;
+    captive.shirt = {0.93f, 0.78f, 0.2f};
+    captive.pants = {0.2f, 0.36f, 0.55f};
+    captive.skin = {0.8f, 0.6f, 0.47f};
+    captive.trim = {0.25f, 0.14f, 0.08f};
+    for (CharacterLook* l : {&player, &grunt, &brute, &gunman, &captive})
         l->partComponent = [](const std::string& shape, grit::Color c) {
             return json{{"type", "MeshRenderer"},
                         {"fields", {{"mesh", shape}, {"color", color(c)}}}};
         };
-    return {player, grunt, brute, gunman};
+    return {player, grunt, brute, gunman, captive};
 }
 
 }  // namespace animgen

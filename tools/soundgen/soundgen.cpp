@@ -324,6 +324,54 @@ Buffer musicGameplay(Rng& r) {
     return s.out;
 }
 
+/// The wave mode: heavier and darker than the story's tune, a tom fill closing every fourth bar
+/// and a falling lead over a minor riff.
+Buffer musicWave(Rng& r) {
+    Song s{132, 4, {}};
+    s.out.assign(s.length(), 0);
+    const int roots[4] = {38, 38, 41, 36};  // D D F C
+    for (int bar = 0; bar < 4; ++bar) {
+        for (int beat = 0; beat < 4; ++beat) {
+            double at = bar * 4 + beat;
+            s.add(at, sweep(0.3, 90, 38, 0.001, 0.1), 0.9f);
+            if (beat == 2) {
+                Buffer sn = noise(r, 0.25);
+                highpass(sn, 600);
+                shape(sn, 0.001, 0.08);
+                s.add(at, sn, 0.4f);
+            }
+            for (int e = 0; e < 4; ++e) {
+                double f = noteHz(roots[bar] + (e == 3 ? 7 : 0));
+                s.add(at + e * 0.25, sweep(0.14, f, f, 0.002, 0.05, saw), 0.22f);
+            }
+        }
+        const int lead[4] = {12, 10, 7, 5};
+        for (int i = 0; i < 4; ++i) {
+            double f = noteHz(roots[bar] + 24 + lead[i]);
+            s.add(bar * 4 + i, sweep(0.8, f, f * 0.985, 0.01, 0.35, triangle), 0.12f);
+        }
+    }
+    for (int t = 0; t < 4; ++t)  // the fill at the end of the loop
+        s.add(15 + t * 0.25, sweep(0.2, 180 - t * 25, 70, 0.001, 0.08), 0.5f);
+    return s.out;
+}
+
+/// Two rising chimes: a checkpoint passed.
+Buffer checkpoint() {
+    Buffer b = sweep(0.25, 1047, 1047, 0.003, 0.1, triangle);
+    mix(b, sweep(0.45, 1568, 1568, 0.003, 0.18, triangle), 0.9f, samples(0.09));
+    return b;
+}
+
+/// A latch, then a low creak rising as the door swings.
+Buffer doorOpen(Rng& r) {
+    Buffer b = impact(r, 2200, 900, 0.02);
+    Buffer creak = sweep(0.9, 140, 210, 0.05, 0.5, saw);
+    lowpass(creak, 1200);
+    mix(b, creak, 0.5f, samples(0.08));
+    return b;
+}
+
 // --- Files --------------------------------------------------------------------------------
 
 void put16(std::string& s, uint16_t v) {
@@ -481,6 +529,9 @@ int main(int argc, char** argv) {
         {"alarm", [](Rng&) { return alarm(); }},
         {"music_menu_loop", [](Rng&) { return musicMenu(); }},
         {"music_gameplay_loop", [](Rng& r) { return musicGameplay(r); }},
+        {"music_wave_loop", [](Rng& r) { return musicWave(r); }},
+        {"checkpoint", [](Rng&) { return checkpoint(); }},
+        {"door_open", [](Rng& r) { return doorOpen(r); }},
     };
     const Surface surfaces[] = {{"concrete", 300, 3000, 0.025, 0},
                                 {"grass", 800, 5000, 0.04, 0},

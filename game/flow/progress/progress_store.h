@@ -31,6 +31,8 @@ inline constexpr const char* NextRewardIndex = "Next_Reward_Index";
 inline constexpr const char* RewardClaimDatetime = "Reward_Claim_Datetime";
 inline constexpr const char* ScreenResolutionWidth = "screenresolutionWid";
 inline constexpr const char* ScreenResolutionHeight = "screenresolutionHi";
+/// Highest wave number reached in the wave mode (0: never played).
+inline constexpr const char* BestWave = "BestWave";
 /// Ownership of gun `index`: "Gun0", "Gun1", ... (1 owned, 0 or absent not owned).
 std::string gun(int index);
 }  // namespace keys

@@ -106,6 +106,12 @@ TEST_F(SceneRenderTest, LitYardWithShadowsAndParticlesMatchesTheGoldenImage) {
     Image img = frame();
     EXPECT_TRUE(hasDetail(img, 40));
     EXPECT_TRUE(matchesGolden(img, "render_lit_yard"));
+    // Each small feature on its own: any one of them hidden changes 6 to 37 % of its crop.
+    EXPECT_TRUE(cropsMatchGolden(img, "render_lit_yard",
+                                 {{"particles", 189, 94, 17, 17},
+                                  {"aim line", 134, 83, 58, 24},
+                                  {"impact mark", 164, 143, 18, 11},
+                                  {"character's head", 140, 82, 26, 37}}));
     EXPECT_GT(rs->stats().particles, 30);
     EXPECT_EQ(rs->stats().instances, 7);
 }

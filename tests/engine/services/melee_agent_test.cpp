@@ -163,6 +163,48 @@ TEST_F(MeleeScene, AttackerBecomesTheTargetAndADeadAgentSwitchedOnAgainIsRevived
     EXPECT_TRUE(m.object().getComponent<NavAgent>()->enabled());
 }
 
+TEST_F(MeleeScene, SwitchedOnAgainADeadOrAHurtAgentStartsAfresh) {
+    for (bool dead : {true, false}) {
+        SCOPED_TRACE(dead ? "dead" : "hurt");
+        MeleeAgent& m = spawn({0, 0, 0});
+        m.detectionRadius = 4;
+        SceneObject& hero = player({9, 0, 0});
+        seconds(0.1);
+        m.TakeDamage(dead ? 500 : 30, Kind::Player, &hero, 100, false);
+        m.detectionRadius = 100;  // as a receiver raises it for an agent shot at
+        seconds(0.2);
+        m.object().setActive(false);
+        m.object().setActive(true);
+        EXPECT_FALSE(m.isDead());
+        EXPECT_EQ(m.mode(), MeleeAgent::Mode::Idle);
+        EXPECT_EQ(m.currentHealth, m.maxHealth);
+        EXPECT_EQ(m.detectionRadius, 4) << "the designed radius";
+        EXPECT_EQ(m.target(), nullptr) << "the one who hurt it is forgotten";
+        EXPECT_TRUE(m.object().getComponent<NavAgent>()->enabled());
+        seconds(1);
+        EXPECT_EQ(m.mode(), MeleeAgent::Mode::Idle) << "9 m away is outside its radius again";
+        engine.destroy(hero);
+        engine.destroy(m.object());
+        seconds(0.1);
+    }
+}
+
+TEST_F(MeleeScene, AnAgentStoodDownStrikesNoMoreUntilSwitchedOnAgain) {
+    MeleeAgent& m = spawn({0, 0, 0});
+    player({1, 0, 0});
+    seconds(1);
+    ASSERT_EQ(m.mode(), MeleeAgent::Mode::Attack);
+    m.StandDown();
+    const int blows = probe->blows;
+    seconds(3);
+    EXPECT_EQ(probe->blows, blows);
+    EXPECT_EQ(m.mode(), MeleeAgent::Mode::Idle);
+    m.object().setActive(false);
+    m.object().setActive(true);
+    seconds(1);
+    EXPECT_EQ(m.mode(), MeleeAgent::Mode::Attack);
+}
+
 TEST(MapMarkers, RemoveTakesTheMarkerOffAtOnce) {
     Engine engine;
     SceneObject& o = engine.createObject("Enemy");

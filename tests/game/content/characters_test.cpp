@@ -75,6 +75,11 @@ TEST_F(CharactersTest, ThreeCharactersInAPoseMatchTheGoldenImage) {
     rs->capture(img);
     EXPECT_TRUE(hasDetail(img, 40));
     EXPECT_TRUE(matchesGolden(img, "anim_characters"));
+    // Hidden, a head changes 13 to 24 % of its crop.
+    EXPECT_TRUE(cropsMatchGolden(img, "anim_characters",
+                                 {{"grunt's head", 35, 48, 40, 40},
+                                  {"player's head", 135, 45, 40, 40},
+                                  {"brute's head", 235, 38, 45, 42}}));
     // 19 parts per character and the floor.
     EXPECT_EQ(rs->stats().instances, 3 * 19 + 1);
 }

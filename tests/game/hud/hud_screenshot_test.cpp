@@ -1,7 +1,7 @@
-// The shooting range drawn offscreen in the middle of a rifle burst: the muzzle flash at the gun
-// and the opened crosshair at the centre, against golden images on a desktop 16:9 screen and a
-// phone's 19.5:9 one (GRITLINE_UPDATE_GOLDEN=1 rewrites them after a deliberate change; a
-// mismatch leaves the frame beside the test binary).
+// The shooting range drawn offscreen in the middle of a rifle burst: the muzzle flash at the gun,
+// the opened crosshair at the centre and the health bar, against golden images on a desktop 16:9
+// screen and a phone's 19.5:9 one (GRITLINE_UPDATE_GOLDEN=1 rewrites them after a deliberate
+// change; a mismatch leaves the frame beside the test binary).
 #include "engine/render/shader.h"
 #include "game/hud/crosshair.h"
 #include "game/player/third_person_controller.h"
@@ -10,11 +10,6 @@
 
 namespace game::test {
 namespace {
-
-/// The square of `size` pixels around the picture's centre.
-grit::render::Image centre(const grit::render::Image& img, int size) {
-    return grit::test::crop(img, (img.width - size) / 2, (img.height - size) / 2, size, size);
-}
 
 template <int kWidth, int kHeight>
 class HudScreenshot : public ScreenshotTest<kWidth, kHeight> {
@@ -50,21 +45,21 @@ class HudScreenshot : public ScreenshotTest<kWidth, kHeight> {
         EXPECT_GT(crosshair->gap(), crosshair->RestGap * 2) << "the burst opened it";
     }
 
-    /// The frame against the golden `name`, and its middle on its own: the ticks are a small
-    /// share of the whole frame, so a crosshair that is missing or misplaced cannot hide in the
-    /// overall tolerance.
+    /// The frame against the golden `name`, and each feature of the HUD moment on its own: each
+    /// is a small share of the frame, so one that is missing or misplaced could hide in the
+    /// whole frame's tolerance (hidden, each changes 5 to 82 % of its crop).
     void matches(const std::string& name) {
         const grit::render::Image img = this->shot();
         EXPECT_TRUE(grit::test::hasDetail(img, 40));
         EXPECT_TRUE(grit::test::matchesGolden(img, name));
-        grit::render::Image golden;
-        std::string error;
-        ASSERT_TRUE(grit::render::readPng(
-            std::string(GRITLINE_SOURCE_DIR) + "/tests/golden/" + name + ".png", golden, error))
-            << error;
-        const auto diff = grit::test::compareImages(centre(img, 64), centre(golden, 64), {});
-        EXPECT_TRUE(diff.sameSize);
-        EXPECT_LE(diff.share, 0.01) << diff.differing << " pixels differ in the middle";
+        // The view is centred: a wider screen moves the scene's features sideways.
+        const int dx = (kWidth - 640) / 2;
+        EXPECT_TRUE(grit::test::cropsMatchGolden(
+            img, name,
+            {{"crosshair", (kWidth - 64) / 2, (kHeight - 64) / 2, 64, 64},
+             {"muzzle flash", 256 + dx, 232, 54, 66},
+             {"character's head", 215 + dx, 197, 40, 46},
+             {"health bar", 12, 12, 142, 12}}));
     }
 };
 

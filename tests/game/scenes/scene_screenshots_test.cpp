@@ -1,6 +1,10 @@
-// The menu, the gun shop and the win panel drawn offscreen from the shipped scenes, against
-// golden images (GRITLINE_UPDATE_GOLDEN=1 rewrites them after a deliberate change). A desktop
-// 16:9 screen and a phone's 19.5:9 one.
+// The menu, the gun shop, the win panel and the pause panel drawn offscreen from the shipped
+// scenes, against golden images (GRITLINE_UPDATE_GOLDEN=1 rewrites them after a deliberate
+// change), on a desktop 16:9 screen and a phone's 19.5:9 one. Small features that matter are
+// also compared in their own crops.
+#include <string>
+#include <vector>
+
 #include "game/flow/game_manager.h"
 #include "game/flow/ui_manager.h"
 #include "tests/game/scenes/screenshot_fixture.h"
@@ -9,54 +13,87 @@
 namespace game::test {
 namespace {
 
-using SceneScreenshotTest = ScreenshotTest<640, 360>;
-using PhoneScreenshotTest = ScreenshotTest<780, 360>;
+enum class Moment { MainMenu, GunShopRifle, WinPanel, PausePanel };
 
-TEST_F(SceneScreenshotTest, MainMenu) {
-    load("MainMenu");
-    frames(30);
-    const auto img = shot();
-    EXPECT_TRUE(grit::test::hasDetail(img, 40));
-    EXPECT_TRUE(grit::test::matchesGolden(img, "scene_main_menu"));
+struct Shot {
+    std::string golden;
+    Moment moment;
+    /// Hidden, the coin balance changes about a fifth of its crop.
+    std::vector<grit::test::GoldenCrop> crops;
+};
+
+void PrintTo(const Shot& s, std::ostream* os) {
+    *os << s.golden;
 }
 
-TEST_F(SceneScreenshotTest, GunShopShowingTheRifle) {
-    load("MainMenu");
-    tap("MenuCanvas/MainPanel/GunShopButton");
-    tap("MenuCanvas/GunPanel/NextButton");
-    frames(40);
-    const auto img = shot();
-    EXPECT_TRUE(grit::test::hasDetail(img, 40));
-    EXPECT_TRUE(grit::test::matchesGolden(img, "scene_gun_shop"));
+template <int kWidth, int kHeight>
+class SceneShot : public ScreenshotTest<kWidth, kHeight>,
+                  public ::testing::WithParamInterface<Shot> {
+  protected:
+    void reach(Moment m) {
+        this->load("MainMenu");
+        switch (m) {
+            case Moment::MainMenu:
+                this->frames(30);
+                break;
+            case Moment::GunShopRifle:
+                this->tap("MenuCanvas/MainPanel/GunShopButton");
+                this->tap("MenuCanvas/GunPanel/NextButton");
+                this->frames(40);
+                break;
+            case Moment::WinPanel:
+                GameManager::Instance->Level_Selected = 0;
+                this->load("GamePlay");
+                this->frames(2);
+                ASSERT_TRUE(UIManager::StartWinOnInstance());
+                this->seconds(1.5);
+                break;
+            case Moment::PausePanel:
+                GameManager::Instance->Level_Selected = 0;
+                this->load("GamePlay");
+                this->frames(2);
+                this->tap("GameCanvas/HUD/PauseButton");
+                this->frames(4);
+                break;
+        }
+    }
+    void check() {
+        const Shot& s = this->GetParam();
+        reach(s.moment);
+        const auto img = this->shot();
+        EXPECT_TRUE(grit::test::hasDetail(img, 40));
+        EXPECT_TRUE(grit::test::matchesGolden(img, s.golden));
+        if (!s.crops.empty()) {
+            EXPECT_TRUE(grit::test::cropsMatchGolden(img, s.golden, s.crops));
+        }
+    }
+};
+
+using DesktopScene = SceneShot<640, 360>;
+using PhoneScene = SceneShot<780, 360>;
+
+TEST_P(DesktopScene, MatchesTheGoldenImage) {
+    check();
+}
+TEST_P(PhoneScene, MatchesTheGoldenImage) {
+    check();
 }
 
-TEST_F(SceneScreenshotTest, WinPanelWithTheBalance) {
-    load("MainMenu");
-    GameManager::Instance->Level_Selected = 0;
-    load("GamePlay");
-    frames(2);
-    ASSERT_TRUE(UIManager::StartWinOnInstance());
-    seconds(1.5);
-    const auto img = shot();
-    EXPECT_TRUE(grit::test::hasDetail(img, 40));
-    EXPECT_TRUE(grit::test::matchesGolden(img, "scene_win_panel"));
+std::string shotName(const ::testing::TestParamInfo<Shot>& info) {
+    return info.param.golden;
 }
 
-TEST_F(PhoneScreenshotTest, MainMenu) {
-    load("MainMenu");
-    frames(30);
-    EXPECT_TRUE(grit::test::matchesGolden(shot(), "scene_main_menu_phone"));
-}
-
-TEST_F(PhoneScreenshotTest, PausePanelOverLevelZero) {
-    load("MainMenu");
-    GameManager::Instance->Level_Selected = 0;
-    load("GamePlay");
-    frames(2);
-    tap("GameCanvas/HUD/PauseButton");
-    frames(4);
-    EXPECT_TRUE(grit::test::matchesGolden(shot(), "scene_pause_panel_phone"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Shots, DesktopScene,
+    ::testing::Values(
+        Shot{"scene_main_menu", Moment::MainMenu, {}},
+        Shot{"scene_gun_shop", Moment::GunShopRifle, {{"coin balance", 524, 16, 96, 18}}},
+        Shot{"scene_win_panel", Moment::WinPanel, {{"coin balance", 243, 200, 108, 22}}}),
+    shotName);
+INSTANTIATE_TEST_SUITE_P(Shots, PhoneScene,
+                         ::testing::Values(Shot{"scene_main_menu_phone", Moment::MainMenu, {}},
+                                           Shot{"scene_pause_panel_phone", Moment::PausePanel, {}}),
+                         shotName);
 
 }  // namespace
 }  // namespace game::test

@@ -22,6 +22,7 @@
 #include "game/flow/loading_bar.h"
 #include "game/flow/main_menu_handler.h"
 #include "game/flow/objective_handler.h"
+#include "game/flow/sound_manager.h"
 #include "game/flow/ui_fade.h"
 #include "game/flow/ui_manager.h"
 #include "tests/game/scenes/scene_fixture.h"
@@ -157,6 +158,9 @@ TEST_F(MenuSceneTest, StartsOnTheMainPanelWithTheManagersInPlace) {
     EXPECT_FALSE(onSelf(menu().LoadingPanel));
     ASSERT_TRUE(GameManager::Instance);
     EXPECT_TRUE(GameManager::Instance->object().keptAcrossLoads());
+    ASSERT_TRUE(SoundManager::instance);
+    EXPECT_TRUE(SoundManager::instance->object().keptAcrossLoads());
+    EXPECT_EQ(SoundManager::instance->musicPlaying(), "sounds/music_menu_loop.wav");
 
     auto* bar = menu().LoadingPanel->getComponent<LoadingBar>();
     ASSERT_TRUE(bar && bar->fill);
@@ -269,6 +273,7 @@ TEST_F(MenuSceneTest, TheStoryButtonLoadsLevelZeroAfterTheLoadingBar) {
     EXPECT_TRUE(ObjectiveHandler::Instance->object().isChildOf(need(levelPath(0))));
     seconds(0.5);
     EXPECT_NE(ObjectiveHandler::Instance->prompt().find("Training"), std::string::npos);
+    EXPECT_EQ(SoundManager::instance->musicPlaying(), "sounds/music_gameplay_loop.wav");
 }
 
 TEST_F(MenuSceneTest, TheWaveButtonLoadsTheOperationScene) {
@@ -278,6 +283,7 @@ TEST_F(MenuSceneTest, TheWaveButtonLoadsTheOperationScene) {
     ASSERT_EQ(engine.activeSceneName(), "OperationMode");
     frames(2);
     EXPECT_TRUE(on(grit::Ref<SceneObject>(at("WaveMode"))));
+    EXPECT_EQ(SoundManager::instance->musicPlaying(), "sounds/music_wave_loop.wav");
 }
 
 // Each level of the table is played in the scene the menu picks: its own group alone is on, and

@@ -1,0 +1,28 @@
+#include "game/ai/quest_enemy.h"
+
+#include "engine/core/log.h"
+
+namespace game {
+
+void Quest_Enemy::onCreated() {
+    Instance = this;
+}
+
+void Quest_Enemy::onFirstFrame() {
+    StreetEnemy = 0;
+}
+
+void Quest_Enemy::DeathCounter() {
+    if (EnemyArray.empty()) {
+        grit::log::warning("Quest_Enemy on " + object().name() + " has no street to count for");
+        return;
+    }
+    if (EnemyArray[0].StreetCounter != StreetEnemy) {
+        grit::log::info("kill != total" + std::to_string(StreetEnemy));
+        return;
+    }
+    grit::log::info("Generate Message When coun=StreetCounter" + std::to_string(StreetEnemy));
+    StreetEnemy = 0;
+}
+
+}  // namespace game
