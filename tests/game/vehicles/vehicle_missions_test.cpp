@@ -50,7 +50,8 @@ class VehicleMission : public SceneTest {
     /// Walks up to the driver's door and gets in.
     void getIn(Vehicle& v) {
         const SceneObject& car = v.object();
-        player->object().setPosition(car.position() - car.right() * 1.8f);
+        const float side = v.TypeOfVehicle == Vehicle::VehicleType::Car ? 1.8f : 1.0f;
+        player->object().setPosition(car.position() - car.right() * side);
         frames(4);
         ASSERT_TRUE(player->ToEnterVehicle);
         press(Key::E);
@@ -133,6 +134,7 @@ TEST_F(VehicleMission, LevelSixIsLostAtARoadblockOrWhenTheClockRunsOut) {
 
 TEST_F(VehicleMission, LevelSeventeensHoldOutStartsWhenTheCarArrives) {
     play("OperationMode", 17);
+    seconds(4);  // the instruction is typed
     Vehicle& car = *need("Levels/Level_17/DepotCar").getComponent<Vehicle>();
     EXPECT_LT(distance(player->object().position(), car.object().position()), 20)
         << "a car within reach of the start";
@@ -148,6 +150,49 @@ TEST_F(VehicleMission, LevelSeventeensHoldOutStartsWhenTheCarArrives) {
     const float left = hold.finalcountdown;
     seconds(2.5);
     EXPECT_LT(hold.finalcountdown, left) << "the countdown runs";
+}
+
+TEST_F(VehicleMission, LevelEighteensStuntTracksComeOneAfterAnotherToTheWin) {
+    play("OperationMode", 18);
+    Vehicle& bike = *need("Levels/Level_18/Stunts/StuntBike").getComponent<Vehicle>();
+    StuntModeScript& stunts =
+        *need("Levels/Level_18/Stunts/StuntMode").getComponent<StuntModeScript>();
+    ASSERT_EQ(stunts.Tracks.size(), 3u);
+    for (const auto& track : stunts.Tracks)
+        EXPECT_FALSE(track->activeSelf());
+    EXPECT_LT(distance(player->object().position(), bike.object().position()), 8);
+
+    getIn(bike);
+    ASSERT_TRUE(hold(Key::W, 4, [&] { return widgets::isActive(ui->popup); }))
+        << "the gate asks to start the stunts";
+    EXPECT_EQ(stunts.player.get(), &bike.object());
+    tap("GameCanvas/Popup/Buttons/RideButton");
+    EXPECT_FALSE(widgets::isActive(ui->popup));
+    EXPECT_LT(distance(bike.object().position(), stunts.playerPosition->position()), 0.2f);
+    EXPECT_TRUE(stunts.Tracks[0]->activeSelf());
+
+    // Each flag stops the bike; NEXT TRACK lets it go on the next track.
+    const char* flags[] = {"Levels/Level_18/Stunts/Track1/Finish",
+                           "Levels/Level_18/Stunts/Track2/Finish",
+                           "Levels/Level_18/Stunts/Track3/Finish"};
+    for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE(flags[t]);
+        const SceneObject& flag = need(flags[t]);
+        place(bike, flag.position() - flag.forward() * 3.5f + Vec3{0, 0.05f, 0},
+              flag.rotation().eulerAngles().y);
+        frames(2);
+        ASSERT_TRUE(hold(Key::W, 4, [&] { return widgets::isActive(ui->complete); }));
+        EXPECT_TRUE(bike.rb->isKinematic());
+        tap("GameCanvas/CompleteBanner/Buttons/NextTrackButton");
+        EXPECT_FALSE(bike.rb->isKinematic());
+        if (t < 2) {
+            EXPECT_TRUE(stunts.Tracks[t + 1]->activeSelf());
+        }
+    }
+    EXPECT_EQ(stunts.rampIndex, 2);
+    seconds(1.5);
+    EXPECT_TRUE(widgets::isActive(ui->WinPanelActive)) << "all three tracks win the level";
+    EXPECT_EQ(engine.service<grit::KeyValueStore>()->getInt("Levels"), 19);
 }
 
 }  // namespace
