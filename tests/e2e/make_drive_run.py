@@ -14,11 +14,9 @@ deterministic, so the finished file replays to the same run. Use a release build
 file again after changing the level, the car, the wheels or the player.
 """
 import math
-import os
 import sys
-import tempfile
 
-from driver import replay, wrap
+from driver import replay, wrap, write_recording
 from recording import Recording, key
 
 LEVEL = 6
@@ -126,14 +124,5 @@ def play(game, workdir):
     sys.exit("no win within 90 s of play")
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    game = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as workdir:
-        rec = play(game, workdir)
-    rec.write()
-
-
 if __name__ == "__main__":
-    main()
+    write_recording(play, __doc__)

@@ -11,11 +11,9 @@ are chosen from that. Use a release build, and write the file again after changi
 the motorcycle, the wheels or the player.
 """
 import math
-import os
 import sys
-import tempfile
 
-from driver import replay, wrap
+from driver import replay, wrap, write_recording
 from make_drive_run import Keys, heading_to, mouse_at
 from recording import Recording, key
 
@@ -118,14 +116,5 @@ def play(game, workdir):
     sys.exit("no finish within 90 s of play")
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    game = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as workdir:
-        rec = play(game, workdir)
-    rec.write()
-
-
 if __name__ == "__main__":
-    main()
+    write_recording(play, __doc__)

@@ -62,7 +62,7 @@ class DrivingShot : public ScreenshotTest<W, H> {
         play("OperationMode", 18);
         getIn("Levels/Level_18/Stunts/StuntBike");
         key(Key::W, true);
-        this->seconds(2);
+        this->seconds(0.8);  // the bend comes before the stunt-mode gate and its prompt
         key(Key::D, true);
         this->seconds(0.9);
         const auto img = this->shot();
