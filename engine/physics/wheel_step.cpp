@@ -23,9 +23,20 @@ struct WheelWork {
     float load = 0;                       // suspension force, N
     float sideLimit = 0, brakeLimit = 0;  // impulse bounds this step
     float sideImpulse = 0, brakeImpulse = 0;
-    float kSide = 0, kFwd = 0;  // inverse effective masses
+    float kSide = 0, kFwd = 0;   // inverse effective masses
+    float motor = 0, brake = 0;  // torques left once they met at the wheel, N·m
     btVector3 groundVelocity{0, 0, 0};
 };
+
+// Motor and brake turn the same wheel. While the motor drives along the roll (or from rest) the
+// brake first takes its torque away, so a braked wheel stops however hard the motor pushes; a
+// motor turning against the roll brakes too, and adds to the brake.
+void meetAtWheel(float& motor, float& brake, float rollingSpeed) {
+    if (brake <= 0 || motor == 0 || motor * rollingSpeed < 0) return;
+    const float taken = std::min(brake, std::fabs(motor));
+    motor -= std::copysign(taken, motor);
+    brake -= taken;
+}
 
 float clean(float v, float lo, float hi) {
     if (!std::isfinite(v)) return lo;
@@ -150,14 +161,18 @@ void PhysicsWorld::applyWheels(float dt) {
             float sideMu = wh.sidewaysFriction.evaluate(sideSlip);
             ww.sideLimit = sideMu * force * dt;
             float traction = fwdMu * force * dt;
-            ww.brakeLimit = std::min(brake / radius * dt, traction);
             ww.kSide = inverseMassAlong(rb, ww.r, ww.side);
             ww.kFwd = inverseMassAlong(rb, ww.r, ww.fwd);
+            meetAtWheel(motor, brake, fwdSpeed);
+            ww.motor = motor;
+            ww.brake = brake;
 
-            // Motor: drive force up to what the tyre can pass on; the rest spins the wheel.
+            // Motor: drive force up to what the tyre can pass on; the rest spins the wheel. The
+            // brake has what grip the motor left.
             float drive = motor / radius * dt;
             float passed = std::clamp(drive, -traction, traction);
             applyImpulse(rb, v, av, ww.r, ww.fwd * passed);
+            ww.brakeLimit = std::min(brake / radius * dt, traction - std::fabs(passed));
             float excess = (drive - passed) * radius / dt;  // torque left over, N·m
             float rolling = fwdSpeed / radius;
             float slipSpin = wh.spin_ - rolling;
@@ -199,9 +214,9 @@ void PhysicsWorld::applyWheels(float dt) {
             WheelCollider& wh = *ww.wheel;
             btVector3 cv = v + av.cross(ww.r) - ww.groundVelocity;
             float rolling = cv.dot(ww.fwd) / wh.radius;
-            if (wh.brakeTorque > 0 && std::fabs(ww.brakeImpulse) < ww.brakeLimit * 0.999f)
+            if (ww.brake > 0 && std::fabs(ww.brakeImpulse) < ww.brakeLimit * 0.999f)
                 wh.spin_ = rolling;  // the brake holds the wheel to the ground speed
-            else if (std::fabs(wh.motorTorque) == 0)
+            else if (ww.motor == 0)
                 wh.spin_ = rolling;
             wh.spinAngle_ = std::fmod(wh.spinAngle_ + wh.spin_ * dt * kRad2Deg, 360.0f);
         }

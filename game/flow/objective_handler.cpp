@@ -76,6 +76,8 @@ bool ObjectiveHandler::ShowPrompt(const std::string& text) {
         grit::log::warning("Prompt not shown (the scene has no ObjectiveHandler): " + text);
         return false;
     }
+    // A prompt replaces the instruction still being typed: typing on would append its tail.
+    handler->stopSequences("Typewriter");
     handler->setPrompt(text);
     handler->TextOn();
     return true;

@@ -211,12 +211,8 @@ void Vehicle::steerMotorcycleFront(const grit::WheelCollider& wheel, float dt) {
 }
 
 void Vehicle::turnSteeringWheel(const grit::WheelCollider& wheel, float dt) {
-    grit::SceneObject* model = SteeringWheel.get();
-    if (!model) return;
     SmothSteeringWheel = grit::lerp(SmothSteeringWheel, wheel.steerAngle,
                                     std::clamp(WheelRotationVelocity * dt, 0.0f, 1.0f));
-    const Vec3 e = model->localRotation().eulerAngles();
-    model->setLocalRotation(Quat::euler(e.x, SmothSteeringWheel, e.z));
 }
 
 void Vehicle::VehicleControl() {
@@ -230,7 +226,6 @@ void Vehicle::VehicleControl() {
     for (size_t i = 0; i < WheelColliders.size(); ++i) {
         grit::WheelCollider* wheel = WheelColliders[i].get();
         if (!wheel) continue;
-        wheel->worldPose(pos, rot);
         if (!IsOn) {
             // Parked: held by a quarter of the brake; motor and steering left as they were.
             wheel->brakeTorque = BreakForce * 0.25f;
@@ -245,7 +240,13 @@ void Vehicle::VehicleControl() {
             steerMotorcycleFront(*wheel, dt);
             wheel->motorTorque = TorqueForce * _vertical;
         }
-        turnSteeringWheel(*wheel, dt);
+        if (SteeringWheel) turnSteeringWheel(*wheel, dt);
+    }
+    // The model takes the angle chased through every wheel in turn (so it turns less than the
+    // front wheels).
+    if (grit::SceneObject* model = SteeringWheel.get(); model && IsOn) {
+        const Vec3 e = model->localRotation().eulerAngles();
+        model->setLocalRotation(Quat::euler(e.x, SmothSteeringWheel, e.z));
     }
     if (AirControl && IsOn && body) {
         const grit::SceneObject& self = object();

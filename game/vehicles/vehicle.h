@@ -147,6 +147,7 @@ class Vehicle : public grit::Component {
     float SmothSteeringWheel = 0;
     grit::RaycastHit hit;
     grit::Ref<grit::MeshCollider> MeshColliderCorrect;
+    // Scratch: a wheel collider's world pose.
     grit::Vec3 pos;
     grit::Quat rot;
     VehicleInput input_;

@@ -25,6 +25,8 @@ void VehicleTrigger::touched(grit::SceneObject& marker) {
         grit::log::warning("VehicleTrigger on '" + object().path() +
                            "': no UIManager to show the mission's banner");
     }
+    grit::log::info("Vehicle '" + object().name() + "' reached the " + (win ? "win" : "lose") +
+                    " marker '" + marker.name() + "'");
     if (win) {
         marker.setActive(false);
         if (ui)

@@ -6,6 +6,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 
 from recording import key, mouse_button, mouse_move
@@ -86,3 +87,14 @@ def shop_data(game, workdir):
     subprocess.run([game, "--headless", "--scene", "MainMenu", "--data-dir", data, "--no-ads",
                     "--replay", os.path.join(HERE, "shop_run.rec")], capture_output=True, check=True)
     return data
+
+
+def write_recording(play, usage):
+    """The scripts' command line: `script.py GAME` plays with `play(game, workdir)` in a
+    scratch folder and writes the recording it returns to standard output."""
+    if len(sys.argv) != 2:
+        sys.exit(usage)
+    game = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as workdir:
+        rec = play(game, workdir)
+    rec.write()

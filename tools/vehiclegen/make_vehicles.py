@@ -309,6 +309,21 @@ def give_ids(o, prefix=""):
         give_ids(c, path + "/")
 
 
+# Paint jobs: the same car with its body parts in another colour.
+PAINTED = ["BodyMesh", "Roof", "PillarFL", "PillarFR", "PillarRL", "PillarRR"]
+TRIM = ["Bonnet", "Boot"]
+
+
+def painted_car(body, trim):
+    children = [obj(n, components=[{"type": "MeshRenderer", "fields": {"color": list(body) + [1]}}])
+                for n in PAINTED]
+    children += [obj(n, components=[{"type": "MeshRenderer", "fields": {"color": list(trim) + [1]}}])
+                 for n in TRIM]
+    return {"format": "gritline-template", "version": 1, "object": {
+        "name": "Car", "template": "templates/vehicles/car.json",
+        "children": [obj("Model", children=children)]}}
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "content")
@@ -316,9 +331,15 @@ def main():
     os.makedirs(out, exist_ok=True)
     for name, t in (("car.json", car_template()), ("motorcycle.json", motorcycle_template())):
         give_ids(t["object"])
-        with open(os.path.join(out, name), "w") as f:
-            json.dump(t, f, indent=1)
-            f.write("\n")
+        write(out, name, t)
+    write(out, "car_blue.json", painted_car((0.12, 0.28, 0.62), (0.1, 0.24, 0.55)))
+    write(out, "car_yellow.json", painted_car((0.95, 0.72, 0.08), (0.88, 0.64, 0.06)))
+
+
+def write(out, name, t):
+    with open(os.path.join(out, name), "w") as f:
+        json.dump(t, f, indent=1)
+        f.write("\n")
 
 
 if __name__ == "__main__":

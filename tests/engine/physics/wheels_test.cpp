@@ -139,6 +139,36 @@ TEST_F(WheelTest, MotorcycleDrivesOnTwoWheelsHeldUprightByARollFreeze) {
     EXPECT_LT(b.velocity().length(), 0.05f);
 }
 
+TEST_F(WheelTest, BrakeTakesTheMotorsTorqueAndTogetherTheyNeverPassTheGrip) {
+    struct Case {
+        const char* what;
+        float startSpeed, motor, brake;
+        float minSpeed, maxSpeed;  // after 2 s
+    };
+    // 600 N·m alone on each wheel of this car gives about 11 m/s in 2 s from rest.
+    const Case cases[] = {
+        {"a brake above the motor stops the car and holds it", 10, 600, 3000, 0, 0.05f},
+        {"a brake below the motor takes its share of the push", 0, 600, 300, 4.5f, 7},
+        {"reverse torque and brake together brake no harder than the grip", 10, -3000, 3000,
+         10 - 2 * 9.81f * 1.05f, 10},
+    };
+    floor(0, {400, 1, 400});
+    std::vector<Vehicle> cars;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        cars.push_back(car({10.0f * i, 0.7f, 0}));
+    step(64);
+    for (size_t i = 0; i < cars.size(); ++i) {
+        cars[i].body->setVelocity({0, 0, cases[i].startSpeed});
+        cars[i].drive(cases[i].motor, cases[i].brake);
+    }
+    step(128);
+    for (size_t i = 0; i < cars.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_GE(cars[i].speed(), cases[i].minSpeed);
+        EXPECT_LE(cars[i].speed(), cases[i].maxSpeed);
+    }
+}
+
 TEST_F(WheelTest, BadWheelValuesAreClampedOrLeftOut) {
     floor(0);
     Vehicle v = car({0, 0.7f, 0});

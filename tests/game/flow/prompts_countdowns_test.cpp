@@ -43,6 +43,14 @@ TEST_F(PromptsTest, MultiByteCharactersAreTypedWhole) {
     EXPECT_EQ(widgets::text(promptText), " D\xC3\xA9j\xC3\xA0");
 }
 
+TEST_F(PromptsTest, APromptShownWhileTheInstructionIsTypedReplacesItWhole) {
+    startLevel(0);
+    frames(3);
+    ObjectiveHandler::ShowPrompt("Hold on");
+    frames(20);
+    EXPECT_EQ(widgets::text(promptText), "Hold on");
+}
+
 TEST_F(PromptsTest, AnInstructionIndexOutsideTheListTypesNothing) {
     startLevel(0);
     ObjectiveHandler& h = *ObjectiveHandler::Instance;

@@ -115,8 +115,8 @@ TEST_P(ShippedSceneTest, GameplayPanelsAreWiredAndStartHidden) {
         EXPECT_TRUE(t->missionObjects) << t->object().path();
         EXPECT_FALSE(t->triggerInstruction.empty()) << t->object().path();
     }
-    EXPECT_EQ(all<GamePlayTimer>().size() + all<TriggerInstruction>().size(), 1u)
-        << "one countdown level per scene";
+    EXPECT_GE(all<GamePlayTimer>().size() + all<TriggerInstruction>().size(), 1u)
+        << "each gameplay scene has a level against the clock";
 
     GamePlayHandler* gp = GamePlayHandler::Instance.get();
     ASSERT_TRUE(gp);

@@ -118,6 +118,7 @@ TEST_F(Driving, CameraFollowsTheVehicleAndTurnsBehindItAfterThreeSecondsWithoutL
     Rig r = car({0, 0.4f, 0}, Quat::euler(0, 90, 0));  // facing +x, the camera looks along +z
     step(32);
     cam->Y_adjustDriving = 1.5f;
+    cam->VehicleCameraAutoRotation = false;  // the shipped rig starts with it on
     tap(Key::E);
     step(64);
     ASSERT_TRUE(player->IsDriving);
