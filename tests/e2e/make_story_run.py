@@ -25,6 +25,8 @@ NEXT_TAP = (440, 512)  # the win panel's NEXT button in the 1280 x 720 window
 WALK_CHUNK = 20
 AIM_CHUNK = 6
 CHEST = 1.2
+SHOT_GAP = 16  # frames between trigger clicks: a little over the pistol's 0.25 s
+MAGAZINE = 12  # rounds before a reload
 
 
 def world(origin, x, z, y=0.0):
@@ -49,7 +51,7 @@ PLANS = {
         ("shoot", ["GetawayCar"], 0.8),
     ]),
     3: dict(level=3, steps=[
-        ("go", [world(L3, -4, -1)]),
+        ("go", [world(L3, -4, 0.4)]),
         ("press", "V"),
         ("wait", 90),
         ("go", [world(L3, -4, 4)]),
@@ -74,10 +76,14 @@ class Player:
         self.rec = Recording()
         self.aiming = False
         self.seen, self.out = {}, ""
+        self.last_shot, self.in_magazine = -SHOT_GAP, MAGAZINE
 
     def look(self, extra=()):
         self.seen, self.out = replay(self.game, self.rec, self.workdir, self.level,
                                      self.names + list(extra))
+        if os.environ.get("STORY_DUMP"):
+            with open(os.environ["STORY_DUMP"], "w") as f:
+                self.rec.write(f)
         return self.seen
 
     def won(self):
@@ -140,12 +146,21 @@ class Player:
             self.rec.idle(AIM_CHUNK)
             return
         yaw_err, pitch_err = aim(cam, point)
+        if self.in_magazine == 0:
+            self.rec.add(key("keydown", "R"))
+            self.rec.add(key("keyup", "R"))
+            self.rec.idle(100)
+            self.in_magazine = MAGAZINE
+            return
         on = abs(yaw_err) < tolerance and abs(pitch_err) < tolerance
+        on = on and self.frames() - self.last_shot >= SHOT_GAP
         for i in range(AIM_CHUNK):
             motion = steer(yaw_err, pitch_err, AIM_CHUNK)
             events = [motion] if motion else []
             if on and i == 0:
                 events.append(mouse_button("mousedown"))
+                self.last_shot = self.frames()
+                self.in_magazine -= 1
             elif on and i == 1:
                 events.append(mouse_button("mouseup"))
             self.rec.add(*events)
@@ -234,7 +249,9 @@ def play(game, workdir, level):
         elif step[0] == "shoot_spawned":
             names.append(step[1])
     p = Player(game, workdir, plan["level"], names)
-    p.rec.idle(240)  # the menu hands over to the level
+    # The window's size first, as a real window reports it: taps on the panels are read in it.
+    p.rec.add("e resize 0 0 1280 720 0 0 0 -")
+    p.rec.idle(239)  # the menu hands over to the level
     p.arm()
     for step in plan["steps"]:
         kind = step[0]
