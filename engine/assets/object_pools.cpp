@@ -1,3 +1,4 @@
+// Object pools: handing out switched-off instances again, and taking them back.
 #include "engine/assets/object_pools.h"
 
 #include <memory>

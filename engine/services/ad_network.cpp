@@ -1,3 +1,4 @@
+// The stand-in ad network: loading, showing and closing ads, and the events it reports.
 #include "engine/services/ad_network.h"
 
 #include <algorithm>

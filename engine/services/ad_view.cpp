@@ -1,3 +1,4 @@
+// Building and updating the ad overlay and banner from UI objects.
 #include "engine/services/ad_view.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The mediation relay: queueing ad events and handing them to listeners a frame later.
 #include "engine/services/mediation_relay.h"
 
 #include <algorithm>

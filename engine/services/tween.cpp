@@ -1,3 +1,4 @@
+// Tweens: starting, replacing and stepping the float tweens of components.
 #include "engine/services/tween.h"
 
 #include <vector>

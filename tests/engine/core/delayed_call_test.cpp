@@ -12,7 +12,11 @@ namespace {
 struct Target : Component {
     int pings = 0;
     int lastArg = 0;
-    void Ping() { ++pings; }
+    int* allPings = nullptr;  // outlives the target
+    void Ping() {
+        ++pings;
+        if (allPings) ++*allPings;
+    }
     void Take(int v) { lastArg = v; }
     static void reflect(TypeBuilder<Target>& t) { t.method("Ping", &Target::Ping).method("Take", &Target::Take); }
 };
@@ -51,14 +55,17 @@ TEST_F(DelayedCallTest, SeveralPendingWithTheSameName) {
 }
 
 TEST_F(DelayedCallTest, SurvivesSwitchingOffAndDiesWithTheObject) {
+    int allPings = 0;
+    target.allPings = &allPings;
     target.callLater("Ping", 0.1);
     object.setActive(false);
     stepFrames(engine, 10);
-    EXPECT_EQ(target.pings, 1);
+    EXPECT_EQ(allPings, 1) << "ran on the switched-off object";
     target.callLater("Ping", 0.1);
+    target.callRepeating("Ping", 0.05, 0.05);
     engine.destroy(object);
-    stepFrames(engine, 20);  // would crash or run on a dead target if it survived
-    SUCCEED();
+    stepFrames(engine, 20);
+    EXPECT_EQ(allPings, 1) << "no call ran after the object was destroyed";
 }
 
 TEST_F(DelayedCallTest, PausedByTimeScaleZero) {

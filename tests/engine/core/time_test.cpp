@@ -23,14 +23,16 @@ TEST(FrameTime, FixedStepsComeFromAccumulatedScaledTime) {
 
 TEST(FrameTime, LongFrameIsClampedBeforeItEntersTheAccumulator) {
     Engine engine;
+    // A cap on steps far above what a clamped frame needs, so only the clamp can limit them.
+    engine.time().maxFixedStepsPerFrame = 1000;
     auto& c = engine.createObject("c").addComponent<FixedCounter>();
     engine.step(0.001);  // starts the component
     c.steps = 0;
     engine.step(5.0);
-    EXPECT_LE(c.steps, engine.time().maxFixedStepsPerFrame);
-    EXPECT_DOUBLE_EQ(engine.time().unscaledDeltaTime, engine.time().maxFrameTime);
-    engine.step(0.02);
-    EXPECT_EQ(engine.time().fixedStepsThisFrame, 1) << "no backlog after a clamped frame";
+    EXPECT_DOUBLE_EQ(engine.time().unscaledDeltaTime, 0.25);
+    EXPECT_EQ(c.steps, 12) << "0.25 s of 0.02 s steps, not 5 s of them";
+    engine.step(0.015);
+    EXPECT_EQ(engine.time().fixedStepsThisFrame, 1) << "the 0.01 s left over plus 0.015 s";
 }
 
 struct Ticker : Component {

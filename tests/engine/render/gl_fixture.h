@@ -13,19 +13,24 @@
 
 namespace grit::test {
 
+/// An offscreen window (and current GL context) of its own size; null, with the reason in
+/// `error`, where there is no offscreen GL.
+inline std::unique_ptr<Window> offscreenWindow(int width, int height, std::string& error) {
+    WindowOptions o;
+    o.offscreen = true;
+    o.width = width;
+    o.height = height;
+    std::unique_ptr<Window> window = Window::create(o, error);
+    if (window) render::detectGlKind();
+    return window;
+}
+
 class GlTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        WindowOptions o;
-        o.offscreen = true;
-        o.width = 320;
-        o.height = 240;
         std::string error;
-        window_ = Window::create(o, error);
-        if (!window_)
-            error_ = error;
-        else
-            render::detectGlKind();
+        window_ = offscreenWindow(320, 240, error);
+        if (!window_) error_ = error;
     }
     static void TearDownTestSuite() { window_.reset(); }
     void SetUp() override {

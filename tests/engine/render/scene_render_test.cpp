@@ -259,12 +259,8 @@ TEST_F(GlTest, ComponentsLiveBeforeTheRendererIsInstalledAreDrawnAndTexturesSamp
 }
 
 TEST(RenderScaleTest, AReducedResolutionIsDrawnSmallAndStretchedOverTheWindow) {
-    WindowOptions o;
-    o.offscreen = true;
-    o.width = 200;
-    o.height = 100;
     std::string error;
-    auto window = Window::create(o, error);
+    auto window = offscreenWindow(200, 100, error);
     if (!window) GTEST_SKIP() << error;
     Engine engine;
     auto display = std::make_shared<Display>(window.get());
@@ -300,12 +296,8 @@ TEST(RenderScaleTest, AReducedResolutionIsDrawnSmallAndStretchedOverTheWindow) {
 }
 
 TEST(RenderOverlayTest, F3TogglesTheDebugOverlayDrawnOverTheFrame) {
-    WindowOptions o;
-    o.offscreen = true;
-    o.width = 400;
-    o.height = 200;
     std::string error;
-    auto window = Window::create(o, error);
+    auto window = offscreenWindow(400, 200, error);
     if (!window) GTEST_SKIP() << error;
     Engine engine;
     auto& in = engine.addSystem(std::make_unique<input::InputSystem>());

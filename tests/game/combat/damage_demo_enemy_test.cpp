@@ -110,11 +110,16 @@ TEST_F(DemoEnemyBlows, WithoutTheEnemysHealthABlowDoesNothing) {
     engine.destroy(health->object());
     step();
     ASSERT_FALSE(enemy);
+    grit::LogCapture log;
+    const size_t objects = engine.objectCount();
     fist->HitEnemy();  // the enemy it found is gone
     DemageEnemy& late = engine.createObject("LateFist").addComponent<DemageEnemy>();
     step();
     late.HitEnemy();  // no Health in the scene at all
-    SUCCEED();
+    step();
+    EXPECT_TRUE(bar->object().activeSelf()) << "the bar is left as it was";
+    EXPECT_EQ(engine.objectCount(), objects + 1) << "only the late fist was added";
+    EXPECT_TRUE(log.entries().empty()) << log.texts().front();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -299,45 +300,62 @@ TEST_F(PushScene, TheGivenPushIsAnImpulseInTheBodysOwnAxes) {
     }
 }
 
-TEST_F(PushScene, RandomPushesAreDrawnXYZWithinTheirRanges) {
+TEST_F(PushScene, RandomPushesAreDrawnXYZWithinTheirRangesAndRepeatWithTheSeed) {
     const struct { bool force, spin; } cases[] = {{true, false}, {false, true}, {true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.force << c.spin);
-        engine.random().reseed(42);
-        grit::Random expected(42);
-        std::vector<AddForceAndAngularVelocity*> pushes;
-        for (int i = 0; i < 20; ++i) {
-            AddForceAndAngularVelocity& p = piece(1, Quat{});
-            p.Force = {0.5f, 0, 0};
-            p.AngularVelocity = {0, 1, 0};
-            p.GenerateRandomForce = c.force;
-            p.RandomForceRange = 2;
-            p.GenerateRandomAngularVelocity = c.spin;
-            p.RandomAngularVelocityRange = 3;
-            pushes.push_back(&p);
-        }
-        step();
-        for (AddForceAndAngularVelocity* p : pushes) {
-            Vec3 force{0.5f, 0, 0}, spin{0, 1, 0};
-            if (c.force) {
-                force.x = expected.range(-2.0f, 2.0f);
-                force.y = expected.range(-2.0f, 2.0f);
-                force.z = expected.range(-2.0f, 2.0f);
+        std::vector<Vec3> firstRun;
+        for (int run = 0; run < 2; ++run) {
+            engine.random().reseed(42);
+            std::vector<AddForceAndAngularVelocity*> pushes;
+            for (int i = 0; i < 20; ++i) {
+                AddForceAndAngularVelocity& p = piece(1, Quat{});
+                p.Force = {0.5f, 0, 0};
+                p.AngularVelocity = {0, 1, 0};
+                p.GenerateRandomForce = c.force;
+                p.RandomForceRange = 2;
+                p.GenerateRandomAngularVelocity = c.spin;
+                p.RandomAngularVelocityRange = 3;
+                pushes.push_back(&p);
             }
-            if (c.spin) {
-                spin.x = expected.range(-3.0f, 3.0f);
-                spin.y = expected.range(-3.0f, 3.0f);
-                spin.z = expected.range(-3.0f, 3.0f);
+            step();
+            std::set<float> drawn;
+            std::vector<Vec3> values;
+            for (AddForceAndAngularVelocity* p : pushes) {
+                const Vec3 f = p->Force, w = p->AngularVelocity;
+                if (c.force) {
+                    for (float v : {f.x, f.y, f.z}) {
+                        EXPECT_TRUE(v >= -2 && v <= 2) << v;
+                        drawn.insert(v);
+                    }
+                } else {
+                    expectNear(f, {0.5f, 0, 0}, 0);
+                }
+                if (c.spin) {
+                    for (float v : {w.x, w.y, w.z}) {
+                        EXPECT_TRUE(v >= -3 && v <= 3) << v;
+                        drawn.insert(v);
+                    }
+                } else {
+                    expectNear(w, {0, 1, 0}, 0);
+                }
+                grit::Body& body = *p->object().getComponent<grit::Body>();
+                expectNear(body.velocity(), f);
+                expectNear(body.angularVelocity(), w);
+                values.push_back(f);
+                values.push_back(w);
             }
-            expectNear(p->Force, force, 1e-6f);
-            expectNear(p->AngularVelocity, spin, 1e-6f);
-            grit::Body& body = *p->object().getComponent<grit::Body>();
-            expectNear(body.velocity(), force);
-            expectNear(body.angularVelocity(), spin);
+            // Each axis of each piece is its own draw.
+            EXPECT_EQ(drawn.size(), size_t(60) * (c.force + c.spin));
+            if (run == 0)
+                firstRun = values;
+            else
+                for (size_t i = 0; i < values.size(); ++i)
+                    expectNear(values[i], firstRun[i], 0);
+            for (AddForceAndAngularVelocity* p : pushes)
+                engine.destroy(p->object());
+            step();
         }
-        for (AddForceAndAngularVelocity* p : pushes)
-            engine.destroy(p->object());
-        step();
     }
 }
 

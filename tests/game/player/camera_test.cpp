@@ -21,10 +21,12 @@ TEST_F(CameraRig, FollowsBehindTheShoulderAndPitchStaysWithinItsLimits) {
     const grit::SceneObject& pivot = cam->object();
     const Vec3 chest = player->HumanoidSpine->position() + Vec3::up() * cam->TargetHeight;
     EXPECT_LT((pivot.position() - chest).length(), 0.01f) << "the pivot sits on the chest";
-    const Vec3 expected = pivot.position() - pivot.forward() * cam->Distance +
-                          pivot.right() * cam->X_adjust + pivot.up() * cam->Y_adjust;
-    EXPECT_LT((cameraObject().position() - expected).length(), 0.05f) << "behind the shoulder";
-    EXPECT_LT(cameraObject().position().z, chest.z - 2.5f);
+    // The player at the origin facing +z, the view pitched a little down: the camera stands
+    // 0.6 m right of the chest (the right shoulder), 0.87 m above it and 2.9 m behind it.
+    const Vec3 camera = cameraObject().position();
+    EXPECT_NEAR(camera.x, 0.60f, 0.05f);
+    EXPECT_NEAR(camera.y, 2.35f, 0.05f);
+    EXPECT_NEAR(camera.z, -2.92f, 0.05f);
 
     for (int i = 0; i < 200; ++i) {
         look(0, 400);  // the mouse pulled down hard: looking down
