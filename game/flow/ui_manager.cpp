@@ -98,11 +98,13 @@ void UIManager::MissionFailed() {
 void UIManager::OnPuaseBtnClick() {
     widgets::setActive(PausePanel, true);
     TimeScale::of(engine()).setHold(TimeHold::Pause, true);
+    grit::log::info("Paused");
 }
 
 void UIManager::OnResumeBtnClick() {
     widgets::setActive(PausePanel, false);
     TimeScale::of(engine()).setHold(TimeHold::Pause, false);
+    grit::log::info("Resumed");
 }
 
 void UIManager::OnClickNext() {
