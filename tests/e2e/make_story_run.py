@@ -55,8 +55,8 @@ PLANS = {
         ("press", "V"),
         ("wait", 90),
         ("go", [world(L3, -4, 4)]),
-        ("fight", ["GuardYard", "GuardBoss", "GuardBack"]),
         ("shoot", ["LightNorth", "LightWest", "LightEast"], 0.0),
+        ("fight", ["GuardYard", "GuardBoss", "GuardBack"]),
     ]),
     4: dict(level=4, steps=[
         ("go", [world(L4, x, z) for x, z in
@@ -167,8 +167,23 @@ class Player:
         print("frame %d: yaw %+.1f pitch %+.1f%s" % (self.frames(), yaw_err, pitch_err,
                                                      " fire" if on else ""), file=sys.stderr)
 
-    def shoot(self, names, height):
-        """Shoots each named object until it is gone (broken props are destroyed)."""
+    def closer(self, target, reach):
+        """Walks toward a target that is farther than `reach` metres (the pistol strays)."""
+        me = self.seen.get("Player")
+        if not me:
+            return False
+        dx, dz = target[0] - me["pos"][0], target[2] - me["pos"][2]
+        dist = math.hypot(dx, dz)
+        if dist <= reach:
+            return False
+        self.go([(me["pos"][0] + dx * (1 - (reach - 1) / dist), 0,
+                  me["pos"][2] + dz * (1 - (reach - 1) / dist))])
+        self.set_aim(True)
+        return True
+
+    def shoot(self, names, height, reach=8.0):
+        """Shoots each named object until it is gone (broken props are destroyed), from
+        within `reach` metres."""
         self.set_aim(True)
         for name in names:
             while True:
@@ -176,6 +191,8 @@ class Player:
                 target = seen.get(name)
                 if not target or not target["active"] or self.won():
                     break
+                if self.closer(target["pos"], reach):
+                    continue
                 x, y, z = target["pos"]
                 self.fire_at((x, y + height, z), tolerance=1.0)
                 if self.frames() > 60 * 300:
