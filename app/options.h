@@ -28,6 +28,8 @@ struct Options {
     std::string replay;
     /// Objects whose place is printed when the run ends (the flag may be repeated).
     std::vector<std::string> printObjects;
+    /// An object whose drawn and simulated positions are printed after every frame (judder).
+    std::string traceObject;
     /// Print the debug log too.
     bool verbose = false;
     /// Frame-rate cap on top of v-sync (0: none).
@@ -41,6 +43,9 @@ struct Options {
     /// Internet reachability to report (0 none, 1 carrier data, 2 local network; -1: the
     /// device's own).
     int reachability = -1;
+    /// The extra missions' bundle address and pinned digest (empty: the settings file's).
+    std::string bundleUrl;
+    std::string bundleSha256;
 };
 
 /// Parses argv; on a bad flag returns nullopt with `error` set to one clear line.
