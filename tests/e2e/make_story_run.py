@@ -46,7 +46,7 @@ PLANS = {
     2: dict(level=2, steps=[
         ("go", [world(L2, 0, -6)]),
         ("shoot", ["SupplyCrate%d" % i for i in range(8)], 0.5),
-        ("shoot_spawned", "DroppedCrate", 0.45, 4),
+        ("shoot_spawned", "DroppedCrate", 0.45, 12),
         ("go", [world(L2, -4, 19)]),
         ("shoot", ["GetawayCar"], 0.8),
     ]),
@@ -198,22 +198,23 @@ class Player:
                 if self.frames() > 60 * 300:
                     sys.exit("could not break " + name)
 
-    def shoot_spawned(self, name, height, count):
-        """Shoots `count` copies of a spawned template: the oldest standing one each time."""
+    def count(self):
+        """The mission count the log reached so far."""
+        counts = re.findall(r"mission count (\d+)", self.out)
+        return int(counts[-1]) if counts else 0
+
+    def shoot_spawned(self, name, height, until):
+        """Shoots copies of a spawned template, the one printed each time, until the mission
+        count reaches `until` (a copy left alone goes by itself, uncounted)."""
         self.set_aim(True)
-        broken = 0
-        last = None
-        while broken < count:
+        while True:
             seen = self.look()
+            if self.count() >= until:
+                return
             target = seen.get(name)
             if not target or not target["active"]:
-                if last is not None:
-                    broken, last = broken + 1, None
                 self.fire_at(world(L2, -1, 11, 1.0), tolerance=99)  # wait with the sights there
                 continue
-            if last is not None and math.dist(last, target["pos"]) > 0.8:
-                broken += 1  # the one aimed at broke and the next copy is printed now
-            last = target["pos"]
             x, y, z = target["pos"]
             self.fire_at((x, y + height, z), tolerance=0.9)
             if self.frames() > 60 * 300:
