@@ -153,19 +153,24 @@ int main(int argc, char** argv) {
                                                            : renderer->screenshotError().c_str());
         status = 1;
     }
+    auto print = [](const grit::SceneObject& o) {
+        const grit::Vec3 p = o.position();
+        const grit::Vec3 e = o.rotation().eulerAngles();
+        std::printf("gritline: object \"%s\" at %.3f %.3f %.3f heading %.1f pitch %.1f active %d\n",
+                    o.name().c_str(), p.x, p.y, p.z, e.y, e.x, o.activeInHierarchy() ? 1 : 0);
+    };
     for (const std::string& name : options->printObjects) {
         if (const grit::SceneObject* o = engine.findByName(name, true)) {
-            const grit::Vec3 p = o->position();
-            const grit::Vec3 e = o->rotation().eulerAngles();
-            std::printf(
-                "gritline: object \"%s\" at %.3f %.3f %.3f heading %.1f pitch %.1f active %d\n",
-                o->name().c_str(), p.x, p.y, p.z, e.y, e.x, o->activeInHierarchy() ? 1 : 0);
+            print(*o);
         } else {
             std::fprintf(stderr, "gritline: no object \"%s\" at the end of the run\n",
                          name.c_str());
             status = 1;
         }
     }
+    for (const std::string& name : options->printAll)
+        for (const auto& o : engine.objects())
+            if (o->name() == name && o->activeInHierarchy() && !o->destroyPending()) print(*o);
     std::printf("gritline: ran %lld frames, scene \"%s\", %d scene loads\n",
                 static_cast<long long>(ran.frames), engine.activeSceneName().c_str(),
                 engine.loadCount());

@@ -32,6 +32,8 @@ const char* usageText() {
            "  --verbose            also print the debug log\n"
            "  --print-object NAME  print where the named object is when the run ends\n"
            "                       (repeatable; with its heading, pitch and whether it is active)\n"
+           "  --print-all NAME     the same for every active object of that name (repeatable;\n"
+           "                       none is no fault)\n"
            "  --trace-object NAME  print after every frame where the named object is drawn and\n"
            "                       where it is in the simulation\n"
            "  --fps N            cap the frame rate at N (v-sync stays on)\n"
@@ -118,10 +120,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             const char* v = value("--trace-object");
             if (!v) return std::nullopt;
             o.traceObject = v;
-        } else if (arg == "--print-object") {
-            const char* v = value("--print-object");
+        } else if (arg == "--print-object" || arg == "--print-all") {
+            const char* v = value(arg == "--print-all" ? "--print-all" : "--print-object");
             if (!v) return std::nullopt;
-            o.printObjects.emplace_back(v);
+            (arg == "--print-all" ? o.printAll : o.printObjects).emplace_back(v);
         } else if (arg == "--bundle-url") {
             const char* v = value("--bundle-url");
             if (!v) return std::nullopt;

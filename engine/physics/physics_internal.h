@@ -142,8 +142,8 @@ struct WorldImpl {
     std::vector<decltype(colliders)::node_type> spareColliders;
     std::vector<decltype(bodies)::node_type> spareBodies;
     std::vector<ColliderState*> orphanScratch;
-    std::vector<BodyState*> rebuilding;     // the dirty bodies a structure sync works through
-    std::vector<ColliderState*> resyncing;  // and its dirty colliders
+    std::vector<BodyState*> rebuilding;      // the dirty bodies a structure sync works through
+    std::vector<ColliderState*> resyncing;   // and its dirty colliders
     std::vector<BodyState*> bodyList;        // bodies in the world
     std::vector<BodyState*> castList;        // cast-moved bodies, by id
     std::vector<ColliderState*> standalone;  // standalone colliders in the world
@@ -152,7 +152,7 @@ struct WorldImpl {
     std::vector<WheelCollider*> wheels;  // by component id
     using PairMap = std::map<std::pair<uint64_t, uint64_t>, PairState>;
     PairMap pairs;
-    std::vector<PairMap::node_type> spareNodes;  // nodes of ended pairs, for the next ones
+    std::vector<PairMap::node_type> spareNodes;       // nodes of ended pairs, for the next ones
     std::deque<std::vector<PairState>> endedScratch;  // per nesting level of collider removal
     size_t endedDepth = 0;
     std::vector<Collider*> colliderScratch;
@@ -212,17 +212,24 @@ std::string describe(const Component& c);
 /// The body's own (nearest live) Body above or on an object.
 Body* liveBodyAbove(SceneObject* o);
 /// liveBodyAbove for many colliders at once: an object with thousands of colliders is searched
-/// once, not once per collider.
+/// once, not once per collider. Only the last object asked about is kept: the walks over
+/// colliders go in creation order, which keeps an object's colliders together, and the
+/// per-frame pose scans allocate nothing.
 class BodyAboveCache {
   public:
     Body* of(SceneObject* o) {
-        auto [it, fresh] = known_.try_emplace(o, nullptr);
-        if (fresh) it->second = liveBodyAbove(o);
-        return it->second;
+        if (o != last_ || !known_) {
+            last_ = o;
+            body_ = liveBodyAbove(o);
+            known_ = true;
+        }
+        return body_;
     }
 
   private:
-    std::unordered_map<const SceneObject*, Body*> known_;
+    const SceneObject* last_ = nullptr;
+    Body* body_ = nullptr;
+    bool known_ = false;
 };
 /// Takes a collider out of Bullet and out of its body (which is marked for a rebuild).
 void detachCollider(WorldImpl& w, ColliderState& s);

@@ -1,6 +1,7 @@
 #include "game/combat/damageable_ai.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -97,6 +98,12 @@ void DamageableAI::carcollision() {
 }
 
 void DamageableAI::Died() {
+    if (grit::log::wanted(grit::LogLevel::Debug)) {
+        const grit::Vec3 p = object().position();
+        char where[96];
+        std::snprintf(where, sizeof where, " died at %.3f %.3f %.3f", p.x, p.y, p.z);
+        grit::log::debug(object().name() + where);
+    }
     // Every copy goes (a pool may have listed it twice), and so do entries already destroyed.
     if (GameManager* gm = GameManager::Instance.get()) {
         const grit::SceneObject* self = &object();

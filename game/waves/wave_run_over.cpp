@@ -66,8 +66,11 @@ void WaveRunOver::Restart() {
 }
 
 void WaveRunOver::Menu() {
-    // The loading panel the scene shows on the way out lies under this panel's canvas.
+    // The loading panel the scene shows on the way out lies under this panel's canvas, which
+    // holds the wave labels too: the canvas goes with the panel.
     widgets::setActive(panel, false);
+    if (grit::SceneObject* p = panel.get())
+        if (grit::SceneObject* canvas = p->parent()) canvas->setActive(false);
     if (UIManager* ui = UIManager::Instance.get())
         ui->OnMenuBtnClicked();
     else

@@ -203,6 +203,9 @@ TEST_F(WaveModeTest, ThePlayersDeathEndsTheRunWithItsPanelAndTheMenuShowsTheBest
     player().Health = 0;
     seconds(1.5);
     tap("WaveMode/WaveCanvas/RunOverPanel/Card/Buttons/MenuButton");
+    frames(1);
+    EXPECT_FALSE(need("WaveMode/WaveCanvas").activeSelf())
+        << "the wave labels do not stand over the loading panel";
     seconds(3.1);
     ASSERT_EQ(engine.activeSceneName(), "MainMenu");
     frames(2);
