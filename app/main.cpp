@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
     setup.winAfterSeconds = options->winAfterSeconds;
     setup.noAds = options->noAds;
     setup.reachability = options->reachability;
+    setup.bundleUrl = options->bundleUrl;
+    setup.bundleSha256 = options->bundleSha256;
+    // Recorded input must meet the same frames when it is replayed.
+    setup.finishDownloadsWithinFrame = !options->replay.empty() || !options->record.empty();
     game::installGame(engine, setup);
     // Input is the first of the engine's systems, so every frame starts from its own events.
     auto& input = *engine.system<grit::input::InputSystem>();

@@ -36,6 +36,10 @@ void write(LogLevel level, std::string_view text) {
         std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
     }
 }
+bool wanted(LogLevel level) {
+    const LogState& s = state();
+    return !s.captures.empty() || (s.consoleEnabled && level >= s.consoleLevel);
+}
 void debug(std::string_view text) { write(LogLevel::Debug, text); }
 void info(std::string_view text) { write(LogLevel::Info, text); }
 void warning(std::string_view text) { write(LogLevel::Warning, text); }

@@ -15,13 +15,18 @@ class Engine;
 class Operation {
 public:
     Operation() : state_(std::make_shared<State>()) {}
-    bool done() const { return state_->done; }
-    void complete() { state_->done = true; }
+    /// No operation at all (what a wait on time carries): never done, and allocates nothing.
+    static Operation none() { return Operation(nullptr); }
+    bool done() const { return state_ && state_->done; }
+    void complete() {
+        if (state_) state_->done = true;
+    }
 
 private:
     struct State {
         bool done = false;
     };
+    explicit Operation(std::nullptr_t) {}
     std::shared_ptr<State> state_;
 };
 
@@ -30,7 +35,7 @@ enum class WaitKind : uint8_t { None, Seconds, UnscaledSeconds, NextFrame, EndOf
 struct WaitRequest {
     WaitKind kind = WaitKind::None;
     double seconds = 0;
-    Operation operation;
+    Operation operation = Operation::none();
 };
 
 class Sequence {
@@ -78,12 +83,12 @@ struct WaitAwaiter {
 
 namespace wait {
 /// Seconds of scaled time (stops while the time scale is 0).
-inline WaitAwaiter seconds(double s) { return {{WaitKind::Seconds, s, {}}}; }
+inline WaitAwaiter seconds(double s) { return {{WaitKind::Seconds, s}}; }
 /// Seconds of real time.
-inline WaitAwaiter unscaledSeconds(double s) { return {{WaitKind::UnscaledSeconds, s, {}}}; }
-inline WaitAwaiter nextFrame() { return {{WaitKind::NextFrame, 0, {}}}; }
+inline WaitAwaiter unscaledSeconds(double s) { return {{WaitKind::UnscaledSeconds, s}}; }
+inline WaitAwaiter nextFrame() { return {{WaitKind::NextFrame, 0}}; }
 /// After the frame's rendering and UI, before deferred destroys.
-inline WaitAwaiter endOfFrame() { return {{WaitKind::EndOfFrame, 0, {}}}; }
+inline WaitAwaiter endOfFrame() { return {{WaitKind::EndOfFrame, 0}}; }
 inline WaitAwaiter until(Operation op) { return {{WaitKind::Operation, 0, std::move(op)}}; }
 }  // namespace wait
 
