@@ -18,15 +18,18 @@ import re
 import sys
 import tempfile
 
-from driver import aim as aim_at, replay, steer, take_rifle_and_aim
+from driver import aim as aim_at, aim_gun_in_hand, replay, shop_data, steer
 from recording import Recording, key, mouse_button
 
 LEVEL = 7
 GUNMEN = ["Gunman" + c for c in "ABCDEF"]
 ORIGIN = (60.0, 0.0, -20.0)  # the level group in the town
 # Places behind cover, from the start northward: the first low wall, the middle crate, the
-# wall beyond it. The player moves on when nobody has been in sight for a while.
+# wall beyond it. The player moves on when nobody has been in sight for a while. The walk starts
+# over the rifle's ammunition box beside the start.
 SPOTS = [(ORIGIN[0] + x, 0.0, ORIGIN[2] + z) for x, z in [(-4.5, -12.4), (1.5, -4.6), (-2.0, 3.6)]]
+AMMO = (ORIGIN[0] + 1.5, 0.0, ORIGIN[2] - 16.0)
+GAP = 60  # frames between single shots: the rifle's scatter settles in about a second
 QUIET = 14  # looks without a gunman in sight before moving on
 CHUNK = 8
 CHEST = 1.25
@@ -93,8 +96,8 @@ def point(gunman, state):
     return (gx, gy + (CHEST if state in EXPOSED else 0.8), gz)
 
 
-def run(game, rec, workdir):
-    seen, out = replay(game, rec, workdir, LEVEL, ["MainCamera", "Player"] + GUNMEN)
+def run(game, rec, workdir, data):
+    seen, out = replay(game, rec, workdir, LEVEL, ["MainCamera", "Player"] + GUNMEN, data)
     dead = set(re.findall(r"Agent (Gunman\w): \w+ -> death", out))
     health = [float(h) for h in SHOT.findall(out)]
     hits = len(re.findall(r"Agent \w+: \w+ -> hit", out))
@@ -117,15 +120,18 @@ def walk_to(rec, camera, player, spot):
 
 
 def play(game, workdir):
+    data = shop_data(game, workdir)
     rec = Recording()
     rec.idle(240)  # the menu hands over to the level
-    take_rifle_and_aim(rec)
-    firing, walking, at_wall = False, False, False
+    aim_gun_in_hand(rec)
+    route = [AMMO] + SPOTS
+    since_shot = GAP
+    walking, at_wall = False, False
     spot, quiet = 0, 0
-    hits_seen, last_hits, dry, crouched = 0, 0, 0, False
+    hits_seen, shots, crouched = 0, 0, False
     current = None
     while len(rec.frames) < 60 * 300:
-        seen, dead, health, hits_taken, hits, states, out = run(game, rec, workdir)
+        seen, dead, health, hits_taken, hits, states, out = run(game, rec, workdir, data)
         if "Mission won" in out:
             rec.idle(240)
             return rec
@@ -140,12 +146,14 @@ def play(game, workdir):
                 rec.add(key("keydown", "C"))
                 rec.add(key("keyup", "C"))
                 crouched = False
-            dist, yaw_err = walk_to(rec, camera, player, SPOTS[spot])
+            dist, yaw_err = walk_to(rec, camera, player, route[spot])
             want = dist > 0.5 and abs(yaw_err) < 25
             if want != walking:
                 rec.frames[-CHUNK].append(key("keydown" if want else "keyup", "W"))
                 walking = want
-            if dist <= 0.5:
+            if dist <= 0.5 and spot == 0:
+                spot = 1  # the box taken: on to the first wall
+            elif dist <= 0.5:
                 at_wall = True
                 if walking:
                     rec.add(key("keyup", "W"))
@@ -160,65 +168,53 @@ def play(game, workdir):
         hits_seen = hits_taken
         if hit_now and health < 70:
             # Struck and hurt: down behind the wall until the burst is over.
-            if firing:
-                rec.add(mouse_button("mouseup"))
-                firing = False
             if not crouched:
                 rec.add(key("keydown", "C"))
                 rec.add(key("keyup", "C"))
                 crouched = True
             rec.idle(70)
+            since_shot += 72
             continue
         quiet = 0 if exposed else quiet + 1
-        if quiet > QUIET and spot + 1 < len(SPOTS):
+        if quiet > QUIET and spot + 1 < len(route):
             # Nobody in sight for a while: on to the next cover.
             spot, quiet, at_wall = spot + 1, 0, False
             continue
         if not exposed:
             # Nobody to shoot: down behind the wall until someone shows.
-            if firing:
-                rec.add(mouse_button("mouseup"))
-                firing = False
             if not crouched:
                 rec.add(key("keydown", "C"))
                 rec.add(key("keyup", "C"))
                 crouched = True
             rec.idle(CHUNK * 2)
+            since_shot += CHUNK * 2 + 2
             continue
         if crouched:
             rec.add(key("keydown", "C"))
             rec.add(key("keyup", "C"))
             rec.idle(10)
+            since_shot += 12
             crouched = False
             continue
-        standing = exposed
-        name, gunman = min(standing, key=lambda ng: abs(aim_at(camera, point(ng[1], states[ng[0]]))[0]) -
+        name, gunman = min(exposed, key=lambda ng: abs(aim_at(camera, point(ng[1], states[ng[0]]))[0]) -
                            (15.0 if ng[0] == current else 0.0))
         current = name
         yaw_err, pitch_err = aim_at(camera, point(gunman, states[name]))
-        on_target = abs(yaw_err) < 1.5 and abs(pitch_err) < 2.0
-        if hits > last_hits:
-            last_hits, dry = hits, 0
-        elif firing:
-            dry += 1
-        if dry > 40:  # a long while of bursts without a hit: this gun is empty
+        on_target = abs(yaw_err) < 0.8 and abs(pitch_err) < 1.2
+        if on_target and since_shot >= GAP:
+            # One aimed round: a press of a single frame fires once, and an empty magazine
+            # reloads on the next press.
+            rec.add(mouse_button("mousedown"))
             rec.add(mouse_button("mouseup"))
-            rec.add(key("keydown", "R"))
-            rec.add(key("keyup", "R"))
-            rec.idle(60)
-            firing, dry = False, 0
-            continue
-        burst = on_target and not firing
+            since_shot = 2
+            shots += 1
         for i in range(CHUNK):
             motion = steer(yaw_err, pitch_err, CHUNK)
-            events = [motion] if motion else []
-            if i == 0 and burst != firing:
-                events.append(mouse_button("mousedown" if burst else "mouseup"))
-                firing = burst
-            rec.add(*events)
-        print("frame %d: %s yaw %+.1f pitch %+.1f, kills %d, health %.0f%s" %
-              (len(rec.frames), name, yaw_err, pitch_err, len(dead), health,
-               " firing" if firing else ""), file=sys.stderr)
+            rec.add(*([motion] if motion else []))
+        since_shot += CHUNK
+        print("frame %d: %s yaw %+.1f pitch %+.1f, shots %d, hits %d, kills %d, health %.0f" %
+              (len(rec.frames), name, yaw_err, pitch_err, shots, hits, len(dead), health),
+              file=sys.stderr)
     sys.exit("no win within five minutes of play")
 
 
