@@ -155,5 +155,37 @@ TEST_F(BundleLoaderTest, PlayBeforeTheDownloadEndsLoadsNothingAndClosingTheWindo
     EXPECT_EQ(server.hits("/slow.bundle"), 2);
 }
 
+TEST_F(BundleLoaderTest, ABundleWithoutScenesLeavesTheLabelAndNothingToPlay) {
+    server.route("/empty.bundle", {200, bundleOf({})});
+    openWindowScene("Window", server.url("/empty.bundle"));
+    settle();
+    EXPECT_EQ(text("Card/Mission"), "\u2014");
+    EXPECT_EQ(text("Card/Body"), "The content server has no extra missions yet");
+    EXPECT_FALSE(playable());
+    EXPECT_FALSE(log.contains("Scene Name in file"));
+    EXPECT_EQ(errors(), "");
+    loader().LoadAssetBundleScene();
+    EXPECT_FALSE(log.contains("Click On btn to play the Scene"));
+    EXPECT_EQ(engine.pendingLoad(), "");
+}
+
+TEST_F(BundleLoaderTest, LeavingTheSceneWhileItDownloadsReleasesTheDownload) {
+    settings->download.totalTimeoutMs = 60000;
+    server.route("/slow.bundle",
+                 {.status = 200, .body = std::string(1000, 'x'), .stallAfter = 300});
+    openWindowScene("Window", server.url("/slow.bundle"));
+    waitForStatus("Downloading extra missions... 30%");
+    EXPECT_EQ(downloads->runningCount(), 1u);
+
+    content->addSceneText("Elsewhere", R"({"format": "gritline-scene", "version": 1,
+                                           "objects": [{"name": "Here"}]})");
+    load("Elsewhere");
+    downloads->poll();
+    EXPECT_EQ(downloads->runningCount(), 0u);
+    EXPECT_FALSE(AssetsBundleLoader::assetBundle(engine));
+    EXPECT_FALSE(log.contains("Failed to download AssetBundle!"));
+    EXPECT_EQ(errors(), "");
+}
+
 }  // namespace
 }  // namespace game::test
