@@ -50,7 +50,10 @@ TEST_F(AiScene, PatrolLevelLoadsWithSixAgentsOnItsNavmesh) {
         ASSERT_TRUE(a->anim) << "no animator";
         EXPECT_TRUE(a->anim->isReady());
         EXPECT_TRUE(a->animManager.CheckAnimExists("Death"));
-        EXPECT_TRUE(a->animManager.CheckAnimExists(a->waypoints.leftTurnAnimNormal));
+        // The guards turn on the spot with their own clips; the gunmen's model has none.
+        if (!a->coverShooterMode) {
+            EXPECT_TRUE(a->animManager.CheckAnimExists(a->waypoints.leftTurnAnimNormal));
+        }
         for (Vec3 p : a->waypoints.waypoints)
             EXPECT_TRUE(a->IsPathReachable(p)) << p.x << "," << p.z;
     }
