@@ -21,7 +21,7 @@ import tempfile
 from driver import aim as aim_at, aim_gun_in_hand, replay, shop_data, steer
 from recording import Recording, key, mouse_button
 
-GUARDS = ["GuardLoop", "GuardPingPong", "RoverEast", "RoverWest"]
+GUARDS = ["GuardLoop", "GuardPingPong", "RoverEast", "RoverWest", "GunmanContainer", "GunmanKiosk"]
 CHUNK = 6  # frames added per look at the game
 CHEST = 1.2  # aim height above a guard's feet
 

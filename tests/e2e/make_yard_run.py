@@ -3,13 +3,15 @@
 
     python3 tests/e2e/make_yard_run.py build/release/app/gritline > tests/e2e/yard_win.rec
 
-Played in a closed loop like the depot's (make_mission_run.py): the recording so far is
-replayed headless, the game prints where the camera, the player and the gunmen are, and the
-driver adds the next few frames of input. It walks from the start to the first low wall, and
-from there fights over it as a careful player would: aimed short bursts at the gunman nearest
-the sights, and down behind the wall for a breath whenever a gunman's rounds have just struck.
-Use a release build, and write the file again after changing the level, the gunmen, the player
-or the guns.
+Played in a closed loop like the depot's (make_mission_run.py), from the data the shop run
+leaves (the rifle bought and chosen): the recording so far is replayed headless, the game prints
+where the camera, the player and the gunmen are, and the driver adds the next few frames of
+input. It walks over the rifle's ammunition box to the first low wall, and fights from there and
+then from the covers further up as a careful player would: single aimed rounds a second apart,
+so the scatter settles, at the gunmen the sights can reach, down behind the wall for a breath
+whenever a gunman's rounds have just struck, and on to the next cover when nobody has been in
+sight for a while. Use a release build, and write the file again after changing the level, the
+gunmen, the player or the guns.
 """
 import json
 import math
@@ -18,15 +20,20 @@ import re
 import sys
 import tempfile
 
-from driver import aim as aim_at, replay, steer, take_rifle_and_aim
+from driver import aim as aim_at, aim_gun_in_hand, replay, shop_data, steer
 from recording import Recording, key, mouse_button
 
 LEVEL = 7
 GUNMEN = ["Gunman" + c for c in "ABCDEF"]
 ORIGIN = (60.0, 0.0, -20.0)  # the level group in the town
-# Places behind cover, from the start northward: the first low wall, the middle crate, the
-# wall beyond it. The player moves on when nobody has been in sight for a while.
-SPOTS = [(ORIGIN[0] + x, 0.0, ORIGIN[2] + z) for x, z in [(-4.5, -12.4), (1.5, -4.6), (-2.0, 3.6)]]
+# The way up the yard: over the rifle's ammunition box beside the start, then the places behind
+# cover it fights from (True), the first low wall, the middle crate and the wall beyond it, with
+# the points it only walks through (False) to pass the wall's end and the crate's corner. The
+# player moves on when nobody has been in sight for a while.
+ROUTE = [((ORIGIN[0] + x, 0.0, ORIGIN[2] + z), fight) for x, z, fight in [
+    (1.5, -16.0, False), (-4.5, -12.4, True), (-2.5, -12.4, False), (1.5, -4.6, True),
+    (-0.5, -4.6, False), (-2.0, 3.6, True)]]
+GAP = 45  # frames between single shots: the rifle's scatter mostly settles in that time
 QUIET = 14  # looks without a gunman in sight before moving on
 CHUNK = 8
 CHEST = 1.25
@@ -93,8 +100,8 @@ def point(gunman, state):
     return (gx, gy + (CHEST if state in EXPOSED else 0.8), gz)
 
 
-def run(game, rec, workdir):
-    seen, out = replay(game, rec, workdir, LEVEL, ["MainCamera", "Player"] + GUNMEN)
+def run(game, rec, workdir, data):
+    seen, out = replay(game, rec, workdir, LEVEL, ["MainCamera", "Player"] + GUNMEN, data)
     dead = set(re.findall(r"Agent (Gunman\w): \w+ -> death", out))
     health = [float(h) for h in SHOT.findall(out)]
     hits = len(re.findall(r"Agent \w+: \w+ -> hit", out))
@@ -117,15 +124,18 @@ def walk_to(rec, camera, player, spot):
 
 
 def play(game, workdir):
+    data = shop_data(game, workdir)
     rec = Recording()
     rec.idle(240)  # the menu hands over to the level
-    take_rifle_and_aim(rec)
-    firing, walking, at_wall = False, False, False
+    aim_gun_in_hand(rec)
+    since_shot = GAP
+    walking, at_wall = False, False
     spot, quiet = 0, 0
-    hits_seen, last_hits, dry, crouched = 0, 0, 0, False
+    hits_seen, shots, crouched = 0, 0, False
+    last_seen = {}
     current = None
     while len(rec.frames) < 60 * 300:
-        seen, dead, health, hits_taken, hits, states, out = run(game, rec, workdir)
+        seen, dead, health, hits_taken, hits, states, out = run(game, rec, workdir, data)
         if "Mission won" in out:
             rec.idle(240)
             return rec
@@ -140,12 +150,14 @@ def play(game, workdir):
                 rec.add(key("keydown", "C"))
                 rec.add(key("keyup", "C"))
                 crouched = False
-            dist, yaw_err = walk_to(rec, camera, player, SPOTS[spot])
+            dist, yaw_err = walk_to(rec, camera, player, ROUTE[spot][0])
             want = dist > 0.5 and abs(yaw_err) < 25
             if want != walking:
                 rec.frames[-CHUNK].append(key("keydown" if want else "keyup", "W"))
                 walking = want
-            if dist <= 0.5:
+            if dist <= 0.5 and not ROUTE[spot][1]:
+                spot += 1  # only passing through
+            elif dist <= 0.5:
                 at_wall = True
                 if walking:
                     rec.add(key("keyup", "W"))
@@ -155,70 +167,70 @@ def play(game, workdir):
             continue
         standing = [(n, g) for n, g in seen.items() if n in GUNMEN and g["active"] and n not in dead]
         # Only gunmen the sights can reach are worth a round: one behind a wall takes them all.
-        exposed = [(n, g) for n, g in standing if not blocked(camera["pos"], point(g, states[n]))]
+        # Judged from the standing eye: crouched, the wall hides everyone.
+        eye = (camera["pos"][0], max(camera["pos"][1], 2.0), camera["pos"][2])
+        exposed = [(n, g) for n, g in standing if not blocked(eye, point(g, states[n]))]
         hit_now = hits_taken > hits_seen
         hits_seen = hits_taken
-        if hit_now and health < 70:
+        if hit_now and health < 70 and not crouched:
             # Struck and hurt: down behind the wall until the burst is over.
-            if firing:
-                rec.add(mouse_button("mouseup"))
-                firing = False
             if not crouched:
                 rec.add(key("keydown", "C"))
                 rec.add(key("keyup", "C"))
                 crouched = True
             rec.idle(70)
+            since_shot += 72
+            last_seen = {}
             continue
         quiet = 0 if exposed else quiet + 1
-        if quiet > QUIET and spot + 1 < len(SPOTS):
+        if quiet > QUIET and spot + 1 < len(ROUTE):
             # Nobody in sight for a while: on to the next cover.
             spot, quiet, at_wall = spot + 1, 0, False
             continue
         if not exposed:
             # Nobody to shoot: down behind the wall until someone shows.
-            if firing:
-                rec.add(mouse_button("mouseup"))
-                firing = False
             if not crouched:
                 rec.add(key("keydown", "C"))
                 rec.add(key("keyup", "C"))
                 crouched = True
             rec.idle(CHUNK * 2)
+            since_shot += CHUNK * 2 + 2
+            last_seen = {}
             continue
         if crouched:
             rec.add(key("keydown", "C"))
             rec.add(key("keyup", "C"))
             rec.idle(10)
+            since_shot += 12
             crouched = False
+            last_seen = {}
             continue
-        standing = exposed
-        name, gunman = min(standing, key=lambda ng: abs(aim_at(camera, point(ng[1], states[ng[0]]))[0]) -
-                           (15.0 if ng[0] == current else 0.0))
+        # One gunman at a time, down to his death: rounds spread over several kill nobody.
+        kept = [ng for ng in exposed if ng[0] == current]
+        name, gunman = kept[0] if kept else min(
+            exposed, key=lambda ng: abs(aim_at(camera, point(ng[1], states[ng[0]]))[0]))
         current = name
         yaw_err, pitch_err = aim_at(camera, point(gunman, states[name]))
-        on_target = abs(yaw_err) < 1.5 and abs(pitch_err) < 2.0
-        if hits > last_hits:
-            last_hits, dry = hits, 0
-        elif firing:
-            dry += 1
-        if dry > 40:  # a long while of bursts without a hit: this gun is empty
+        # Steered toward where a walking gunman will be a look later, so the sights keep up.
+        was = last_seen.get(name, gunman["pos"])
+        ahead = dict(gunman, pos=tuple(2 * p - q for p, q in zip(gunman["pos"], was)))
+        lead_yaw, lead_pitch = aim_at(camera, point(ahead, states[name]))
+        last_seen = {name: gunman["pos"]}
+        on_target = abs(yaw_err) < 1.2 and abs(pitch_err) < 1.5
+        if on_target and since_shot >= GAP:
+            # One aimed round: a press of a single frame fires once, and an empty magazine
+            # reloads on the next press.
+            rec.add(mouse_button("mousedown"))
             rec.add(mouse_button("mouseup"))
-            rec.add(key("keydown", "R"))
-            rec.add(key("keyup", "R"))
-            rec.idle(60)
-            firing, dry = False, 0
-            continue
-        burst = on_target and not firing
+            since_shot = 2
+            shots += 1
         for i in range(CHUNK):
-            motion = steer(yaw_err, pitch_err, CHUNK)
-            events = [motion] if motion else []
-            if i == 0 and burst != firing:
-                events.append(mouse_button("mousedown" if burst else "mouseup"))
-                firing = burst
-            rec.add(*events)
-        print("frame %d: %s yaw %+.1f pitch %+.1f, kills %d, health %.0f%s" %
-              (len(rec.frames), name, yaw_err, pitch_err, len(dead), health,
-               " firing" if firing else ""), file=sys.stderr)
+            motion = steer(lead_yaw, lead_pitch, CHUNK)
+            rec.add(*([motion] if motion else []))
+        since_shot += CHUNK
+        print("frame %d: %s yaw %+.1f pitch %+.1f, shots %d, hits %d, kills %d, health %.0f" %
+              (len(rec.frames), name, yaw_err, pitch_err, shots, hits, len(dead), health),
+              file=sys.stderr)
     sys.exit("no win within five minutes of play")
 
 

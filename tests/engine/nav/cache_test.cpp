@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
@@ -85,20 +84,19 @@ void setLinkCount(std::vector<uint8_t>& f, int links) {
 
 class NavCache : public ::testing::Test {
   protected:
+    // A folder of this run's own: runs of the suite side by side never share cache files. The
+    // cache folder itself does not exist yet, as on a first launch.
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) /
-               ("gritline_navcache_" + std::to_string(::getpid()) + "_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
+        dir_ = fs::path(tmp_.path()) / "navcache";
         config_.cacheDirectory = dir_.string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
     /// Bakes `input` once, so its cache file exists; returns the file's path.
     std::string bakeIntoCache(const NavBakeInput& input) {
         NavWorld world(config_);
         EXPECT_TRUE(world.build(input));
         return world.lastBuild().cacheFile;
     }
+    test::TempDir tmp_;
     fs::path dir_;
     NavWorldConfig config_;
 };

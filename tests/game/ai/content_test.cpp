@@ -14,7 +14,7 @@
 namespace game::test {
 namespace {
 
-TEST_F(AiScene, PatrolLevelLoadsWithFourAgentsOnItsNavmesh) {
+TEST_F(AiScene, PatrolLevelLoadsWithSixAgentsOnItsNavmesh) {
     // Placed like a story level group.
     grit::SceneObject& group = engine.createObject("Level_05");
     group.setPosition({-20, 0, -20});
@@ -31,9 +31,16 @@ TEST_F(AiScene, PatrolLevelLoadsWithFourAgentsOnItsNavmesh) {
 
     std::vector<VigilAI*> agents;
     level->getComponentsInChildren(agents);
-    ASSERT_EQ(agents.size(), 4u);
+    ASSERT_EQ(agents.size(), 6u);
+    int gunmen = 0;
     for (VigilAI* a : agents) {
         SCOPED_TRACE(a->object().name());
+        // The two gunmen hold cover by the container and the kiosk; the guards fight hand to hand.
+        if (a->coverShooterMode) {
+            ++gunmen;
+            EXPECT_NE(a->object().getComponent<AgentGun>(), nullptr);
+            EXPECT_FLOAT_EQ(a->waypoints.randomizeRadius, 2.5f);
+        }
         EXPECT_TRUE(a->hasPatrolRoute());
         EXPECT_NE(a->voices(), nullptr);
         EXPECT_FALSE(a->voices()->GetAudios(AudioScriptable::AudioType::Death).empty());
@@ -43,10 +50,14 @@ TEST_F(AiScene, PatrolLevelLoadsWithFourAgentsOnItsNavmesh) {
         ASSERT_TRUE(a->anim) << "no animator";
         EXPECT_TRUE(a->anim->isReady());
         EXPECT_TRUE(a->animManager.CheckAnimExists("Death"));
-        EXPECT_TRUE(a->animManager.CheckAnimExists(a->waypoints.leftTurnAnimNormal));
+        // The guards turn on the spot with their own clips; the gunmen's model has none.
+        if (!a->coverShooterMode) {
+            EXPECT_TRUE(a->animManager.CheckAnimExists(a->waypoints.leftTurnAnimNormal));
+        }
         for (Vec3 p : a->waypoints.waypoints)
             EXPECT_TRUE(a->IsPathReachable(p)) << p.x << "," << p.z;
     }
+    EXPECT_EQ(gunmen, 2);
     // Routes are written in the level's space and walked in the world's.
     VigilAI* loop = level->findChild("GuardLoop")->getComponent<VigilAI>();
     ASSERT_EQ(loop->waypoints.waypoints.size(), 4u);

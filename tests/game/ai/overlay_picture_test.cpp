@@ -63,7 +63,7 @@ TEST_F(PatrolPicture, PatrolLevelWithTheDebugViewShowsConesAndPaths) {
         }
         grit::test::stepFrames(engine, 1);
     }
-    EXPECT_EQ(overlay.linesShown(), 12);
+    EXPECT_EQ(overlay.linesShown(), 18);  // cone, path and target line of each of the six agents
     grit::render::Image img;
     rs->capture(img);
     EXPECT_TRUE(grit::test::hasDetail(img, 40));

@@ -27,8 +27,9 @@ class DepotGuards : public SceneTest {
         frames(10);
         player = engine.findFirst<ThirdPersonController>();
         ASSERT_TRUE(player);
+        // The four who fight hand to hand; the depot's two gunmen keep to their cover.
         for (VigilAI* a : all<VigilAI>())
-            if (a->object().activeInHierarchy()) guards.push_back(a);
+            if (a->object().activeInHierarchy() && !a->coverShooterMode) guards.push_back(a);
         ASSERT_EQ(guards.size(), 4u);
     }
     void putPlayer(Vec3 at) {
