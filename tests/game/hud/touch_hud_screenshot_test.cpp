@@ -1,0 +1,116 @@
+// The gameplay HUD drawn offscreen in the training level, against golden images: the touch
+// controls on foot with a rifle and while driving a car on a phone's 19.5:9 screen, and the
+// desktop HUD looking through the sniper's scope. Each control is also compared in its own crop
+// (GRITLINE_UPDATE_GOLDEN=1 rewrites the images after a deliberate change; a mismatch leaves the
+// frame beside the test binary).
+#include <string>
+#include <vector>
+
+#include "engine/assets/content_library.h"
+#include "engine/ui/rect_transform.h"
+#include "game/common/input_mode.h"
+#include "game/flow/game_manager.h"
+#include "game/hud/game_manager_and_ui.h"
+#include "game/player/third_person_controller.h"
+#include "game/vehicles/vehicle.h"
+#include "tests/game/scenes/screenshot_fixture.h"
+#include "tests/support/image_compare.h"
+
+namespace game::test {
+namespace {
+
+template <int kWidth, int kHeight>
+class HudShot : public ScreenshotTest<kWidth, kHeight> {
+  protected:
+    using Base = ScreenshotTest<kWidth, kHeight>;
+    using Base::engine;
+    using Base::frames;
+
+    /// Level 0 from its start, with touch controls as on a phone or desktop ones.
+    void level0(bool touch) {
+        InputMode::of(engine).forceTouch = touch;
+        GameManager::ensure(engine).Level_Selected = 0;
+        this->load("GamePlay");
+        frames(10);
+        player = engine.template findFirst<ThirdPersonController>();
+        ASSERT_TRUE(player);
+        hud = engine.template findFirst<GameManagerAndUI>();
+        ASSERT_TRUE(hud);
+    }
+    void arm(int weapon) {
+        while (player->WeaponID != weapon) player->_NextWeapon();
+        frames(60);  // the hands take the grip
+    }
+    grit::SceneObject& named(const std::string& name) const {
+        grit::SceneObject* o = below(hud->object(), name);
+        if (!o) throw std::runtime_error("no HUD object " + name);
+        return *o;
+    }
+    static grit::SceneObject* below(grit::SceneObject& root, const std::string& name) {
+        for (grit::SceneObject* c : root.children()) {
+            if (c->name() == name) return c;
+            if (grit::SceneObject* o = below(*c, name)) return o;
+        }
+        return nullptr;
+    }
+    /// The crop of a HUD object as laid out, in picture pixels (top-left origin).
+    grit::test::GoldenCrop crop(const std::string& name) const {
+        const grit::Rect2 r = named(name).template getComponent<grit::RectTransform>()->screenRect();
+        return {name, static_cast<int>(r.min.x), static_cast<int>(kHeight - r.max.y),
+                static_cast<int>(r.width() + 0.5f), static_cast<int>(r.height() + 0.5f)};
+    }
+    void matches(const std::string& golden, const std::vector<std::string>& features) {
+        const grit::render::Image img = this->shot();
+        EXPECT_TRUE(grit::test::hasDetail(img, 40));
+        EXPECT_TRUE(grit::test::matchesGolden(img, golden));
+        std::vector<grit::test::GoldenCrop> crops;
+        for (const std::string& f : features) crops.push_back(crop(f));
+        EXPECT_TRUE(grit::test::cropsMatchGolden(img, golden, crops));
+    }
+
+    ThirdPersonController* player = nullptr;
+    GameManagerAndUI* hud = nullptr;
+};
+
+using PhoneHud = HudShot<780, 360>;
+using DesktopHud = HudShot<640, 360>;
+
+// Hidden one at a time, each control changes 9 to 61 % of its crop.
+TEST_F(PhoneHud, TouchControlsOnFootWithARifle) {
+    level0(true);
+    arm(1);
+    matches("hud_touch_on_foot",
+            {"Move", "Run", "Fire", "Aim", "Jump", "Reload", "Roll", "Crouch", "RunRight",
+             "PreviousWeapon", "NextWeapon", "WeaponInfo"});
+}
+
+TEST_F(PhoneHud, TouchControlsWhileDrivingACar) {
+    level0(true);
+    // A car just ahead of the player, who stands at its driver's door.
+    const grit::Vec3 at = player->object().position() + grit::Vec3{2, 0, 4};
+    auto* content = engine.template service<grit::ContentLibrary>();
+    ASSERT_TRUE(content);
+    ASSERT_TRUE(content->instantiate("templates/vehicles/car.json", at, grit::Quat{}));
+    player->object().setPosition(at + grit::Vec3{-2, 0, 0});
+    frames(8);
+    ASSERT_TRUE(player->ToEnterVehicle);
+    EXPECT_TRUE(named("VehicleButton").activeInHierarchy()) << "offered at the door";
+    this->tap("GameCanvas/GameHud/HudRoot/TouchControls/Vehicle/VehicleButton");
+    frames(30);
+    ASSERT_TRUE(player->IsDriving);
+    ASSERT_TRUE(hud->VehicleButtonLabel);
+    EXPECT_EQ(hud->VehicleButtonLabel->text, "GET OUT");
+    matches("hud_touch_driving", {"SteerLeft", "SteerRight", "Gas", "Brake", "Handbrake",
+                                  "Vehicle"});
+}
+
+TEST_F(DesktopHud, TheSnipersScopeWithItsAmmunitionAndTheKeys) {
+    level0(false);
+    arm(3);
+    player->IsAiming = true;
+    frames(40);
+    matches("hud_desktop_sniper_scope", {"Scope", "WeaponInfo", "HintBar"});
+}
+
+}  // namespace
+}  // namespace game::test
