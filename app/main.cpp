@@ -4,6 +4,7 @@
 
 #include "app/options.h"
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/input/input_recording.h"
 #include "engine/input/input_system.h"

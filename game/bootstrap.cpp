@@ -2,10 +2,10 @@
 
 #include "engine/assets/content_library.h"
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/data_dir.h"
-#include "engine/platform/files.h"
 #include "engine/platform/kv_store.h"
 #include "engine/services/ad_network.h"
 #include "engine/setup/engine_setup.h"

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/anim/animator.h"
 #include "engine/anim/humanoid.h"
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 
 namespace grit {
 
@@ -62,18 +61,9 @@ void AnimationLibrary::clear() {
 
 AnimationLibrary::Reader contentFileReader(std::string root) {
     return [root = std::move(root)](const std::string& path) -> std::optional<std::string> {
-        // Content paths stay inside the content folder.
-        if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos)
-            return std::nullopt;
-        std::stringstream parts(path);
-        std::string part;
-        while (std::getline(parts, part, '/'))
-            if (part == "..") return std::nullopt;
-        std::ifstream in(root + "/" + path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+        std::string full = files::resolveContentPath(root, path);
+        if (full.empty()) return std::nullopt;
+        return files::readFile(full, files::FileKind::Animation);
     };
 }
 

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "engine/core/json_read.h"
 #include "engine/math/scalar.h"
 
 namespace grit {
@@ -186,12 +188,15 @@ void Clip::rootMotion(float from, float to, Vec3& delta, float& yaw) const {
 
 std::shared_ptr<Clip> parseClipText(const std::string& text, const std::string& asset,
                                     std::string& error) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = asset + ": not valid JSON";
+    std::optional<nlohmann::json> j = parseJsonBounded(text, asset, error);
+    if (!j) return nullptr;
+    try {
+        return parseClip(*j, asset, error);
+    } catch (const nlohmann::json::exception& e) {
+        // A value of a shape the checks did not foresee: a load error, never a crash.
+        error = asset + ": " + e.what();
         return nullptr;
     }
-    return parseClip(j, asset, error);
 }
 
 std::shared_ptr<Clip> parseClip(const nlohmann::json& j, const std::string& asset,

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "engine/core/json_read.h"
 
 namespace grit {
 
@@ -452,12 +455,15 @@ std::shared_ptr<ControllerAsset> parseController(const nlohmann::json& j, const 
 std::shared_ptr<ControllerAsset> parseControllerText(const std::string& text,
                                                      const std::string& asset,
                                                      const ClipSource& clips, std::string& error) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = asset + ": not valid JSON";
+    std::optional<nlohmann::json> j = parseJsonBounded(text, asset, error);
+    if (!j) return nullptr;
+    try {
+        return parseController(*j, asset, clips, error);
+    } catch (const nlohmann::json::exception& e) {
+        // A value of a shape the checks did not foresee: a load error, never a crash.
+        error = asset + ": " + e.what();
         return nullptr;
     }
-    return parseController(j, asset, clips, error);
 }
 
 }  // namespace grit

@@ -2,25 +2,11 @@
 #include "engine/assets/content_library.h"
 
 #include <cstdlib>
-#include <filesystem>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
-#include "engine/platform/files.h"
 
 namespace grit {
-
-namespace {
-
-bool safeContentPath(const std::string& p) {
-    if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos ||
-        p.find('\0') != std::string::npos)
-        return false;
-    for (const auto& part : std::filesystem::path(p))
-        if (part == "..") return false;
-    return true;
-}
-
-}  // namespace
 
 class ContentPreparedScene final : public PreparedScene {
 public:
@@ -50,21 +36,18 @@ private:
 ContentLibrary::ContentLibrary(Engine& engine, std::string contentRoot)
     : engine_(engine), root_(std::move(contentRoot)) {}
 
-std::string ContentLibrary::resolve(const std::string& contentPath) const {
-    if (!safeContentPath(contentPath)) return {};
-    return files::join(root_, contentPath);
+std::string ContentLibrary::resolve(const std::string& contentPath, std::string* error) const {
+    return files::resolveContentPath(root_, contentPath, error);
 }
 
 std::optional<std::string> ContentLibrary::readText(const std::string& contentPath,
-                                                    std::string* error) const {
+                                                    std::string* error,
+                                                    files::FileKind kind) const {
     auto inMemory = texts_.find(contentPath);
     if (inMemory != texts_.end()) return inMemory->second;
-    std::string full = resolve(contentPath);
-    if (full.empty()) {
-        if (error) *error = "content path '" + contentPath + "' is not allowed";
-        return std::nullopt;
-    }
-    return files::readText(full, error);
+    std::string full = resolve(contentPath, error);
+    if (full.empty()) return std::nullopt;
+    return files::readFile(full, kind, error);
 }
 
 TemplateReader ContentLibrary::reader() const {
@@ -82,8 +65,7 @@ void ContentLibrary::addText(const std::string& contentPath, std::string text) {
 
 bool ContentLibrary::hasScene(const std::string& name) const {
     if (extraFiles_.count(name) || texts_.count("scenes/" + name + ".json")) return true;
-    std::string full = resolve("scenes/" + name + ".json");
-    return !full.empty() && files::exists(full);
+    return !resolve("scenes/" + name + ".json").empty();
 }
 
 std::unique_ptr<PreparedScene> ContentLibrary::prepareScene(const std::string& name,
@@ -93,14 +75,14 @@ std::unique_ptr<PreparedScene> ContentLibrary::prepareScene(const std::string& n
     auto extra = extraFiles_.find(name);
     if (extra != extraFiles_.end()) {
         label = extra->second;
-        text = files::readText(label, &error);
+        text = files::readFile(label, files::FileKind::Scene, &error);
     } else {
         if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
             error = "bad scene name '" + name + "'";
             return nullptr;
         }
         label = "scenes/" + name + ".json";
-        text = readText(label, &error);
+        text = readText(label, &error, files::FileKind::Scene);
     }
     if (!text) {
         if (error.empty()) error = "no scene named '" + name + "'";

@@ -8,6 +8,7 @@
 
 #include "engine/assets/scene_file.h"
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 
 namespace grit {
 
@@ -16,10 +17,13 @@ public:
     ContentLibrary(Engine& engine, std::string contentRoot);
 
     const std::string& root() const { return root_; }
-    /// Absolute path of a content path; empty for paths that leave the folder.
-    std::string resolve(const std::string& contentPath) const;
+    /// Absolute path of an existing content file (links followed); empty, with `error` set, for
+    /// a missing file or a path that leaves the folder (files::resolveContentPath).
+    std::string resolve(const std::string& contentPath, std::string* error = nullptr) const;
+    /// A content file's text through the bounded reader (texts added in memory first).
     std::optional<std::string> readText(const std::string& contentPath,
-                                        std::string* error = nullptr) const;
+                                        std::string* error = nullptr,
+                                        files::FileKind kind = files::FileKind::Template) const;
 
     /// A scene file from outside the content folder (a downloaded bundle), by name.
     void addSceneFile(const std::string& name, const std::string& absolutePath);

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 
 namespace grit {
@@ -12,15 +13,34 @@ namespace {
 
 using json = nlohmann::json;
 
-// nlohmann reports syntax errors and out-of-range numbers by exception; keep them here.
+constexpr int kFormatVersion = 1;
+
+// Syntax errors, numbers out of range and deep nesting are parse errors, never exceptions.
 bool parseJson(const std::string& text, json& out, std::string& error) {
-    try {
-        out = json::parse(text);
-        return true;
-    } catch (const json::exception& e) {
-        error = e.what();
-        return false;
-    }
+    std::optional<json> parsed = parseJsonBounded(text, "", error);
+    if (!parsed) return false;
+    out = std::move(*parsed);
+    return true;
+}
+
+// The header of a scene or template file, checked as strictly as the store's: the format name
+// exactly, the version an integer this build reads. Empty when it is sound.
+std::string headerFault(const json& root, const char* format) {
+    if (!root.is_object()) return "expected a JSON object at the top";
+    auto f = root.find("format");
+    if (f == root.end() || !f->is_string() || f->get_ref<const std::string&>() != format)
+        return std::string("missing \"format\": \"") + format + "\"";
+    auto v = root.find("version");
+    if (v == root.end()) return "no \"version\"";
+    if (!v->is_number_integer() || *v != kFormatVersion)
+        return "unsupported version " + (v->is_number() ? v->dump() : describeJson(*v)) +
+               " (this build reads version " + std::to_string(kFormatVersion) + ")";
+    return {};
+}
+
+bool isStringMember(const json& o, const char* key) {
+    auto it = o.find(key);
+    return it != o.end() && it->is_string();
 }
 
 const std::set<std::string> kObjectKeys = {"name",  "id",       "tag",      "layer",
@@ -41,11 +61,8 @@ public:
     }
 
     bool parseRoot(const json& root, SceneDesc& out, bool asTemplate) {
-        if (!root.is_object()) return fail("", "expected a JSON object at the top");
-        const char* format = asTemplate ? "gritline-template" : "gritline-scene";
-        if (!root.contains("format") || root["format"] != format)
-            return fail("", std::string("missing \"format\": \"") + format + "\"");
-        if (!root.contains("version") || root["version"] != 1) return fail("", "unsupported version");
+        std::string fault = headerFault(root, asTemplate ? "gritline-template" : "gritline-scene");
+        if (!fault.empty()) return fail("", fault);
         desc_->scopes.push_back({});
         if (asTemplate) {
             if (!root.contains("object")) return fail("", "template has no \"object\"");
@@ -84,8 +101,12 @@ private:
         // An instance: its overrides merge into the template's root, which may itself be an
         // instance of another template; the whole chain shares one id scope.
         json merged = in;
-        std::string instanceId = merged.value("id", std::string());
-        merged.erase("id");
+        std::string instanceId;
+        if (auto id = merged.find("id"); id != merged.end()) {
+            if (!id->is_string()) return fail(parentPath, "\"id\" must be a string");
+            instanceId = id->get<std::string>();
+            merged.erase(id);
+        }
         size_t pushed = 0;
         bool ok = true;
         while (ok && merged.contains("template")) {
@@ -101,7 +122,8 @@ private:
             for (const auto& t : templateStack_)
                 if (t == path) ok = fail(parentPath, "template cycle through '" + path + "'");
             json base;
-            if (!ok || !readTemplate(path, base, parentPath)) {
+            if (!ok || !readTemplate(path, base, parentPath) ||
+                !chargeExpansion(path, parentPath)) {
                 ok = false;
                 break;
             }
@@ -154,6 +176,10 @@ private:
         if (in.contains("components")) {
             const json& list = in["components"];
             if (!list.is_array()) return fail(out.path, "\"components\" must be a list");
+            if (list.size() > limits_.maxComponentsPerObject)
+                return fail(out.path, "more than " +
+                                          std::to_string(limits_.maxComponentsPerObject) +
+                                          " components on one object");
             for (const json& c : list)
                 if (!parseComponent(c, out)) return false;
         }
@@ -205,12 +231,26 @@ private:
             std::string why;
             if (!parseJson(*text, parsed, why))
                 return fail(where, "template '" + path + "' is not valid JSON: " + why);
-            if (!parsed.is_object() || parsed.value("format", "") != "gritline-template" ||
-                !parsed.contains("object") || !parsed["object"].is_object())
-                return fail(where, "'" + path + "' is not a template file");
-            cached = templateCache_.emplace(path, parsed["object"]).first;
+            if (std::string fault = headerFault(parsed, "gritline-template"); !fault.empty())
+                return fail(where, "'" + path + "' is not a template file: " + fault);
+            auto object = parsed.find("object");
+            if (object == parsed.end() || !object->is_object())
+                return fail(where, "'" + path + "' is not a template file: no \"object\"");
+            cached = templateCache_.emplace(path, CachedTemplate{std::move(*object), text->size()})
+                         .first;
         }
-        out = cached->second;
+        out = cached->second.object;
+        return true;
+    }
+
+    // Instances copy their template: a small file of many instances of a large template could
+    // otherwise expand without bound. The template's text size stands for what it adds.
+    bool chargeExpansion(const std::string& path, const std::string& where) {
+        expandedBytes_ += templateCache_.at(path).textBytes;
+        if (expandedBytes_ > limits_.maxExpandedBytes)
+            return fail(where, "template instances expand to more than " +
+                                   std::to_string(limits_.maxExpandedBytes >> 20) + " MB (last '" +
+                                   path + "')");
         return true;
     }
 
@@ -221,35 +261,49 @@ private:
                 if (!it->is_array()) return fail(where, "\"components\" must be a list");
                 json& list = base["components"];
                 if (list.is_null()) list = json::array();
-                std::set<size_t> used;
+                if (!list.is_array())
+                    return fail(where, "the template's \"components\" must be a list");
+                // The template's components by type, in order: each override takes the first
+                // one of its type not taken yet (linear in components, however many).
+                std::map<std::string, std::vector<size_t>> byType;
+                for (size_t i = 0; i < list.size(); ++i)
+                    if (list[i].is_object() && isStringMember(list[i], "type"))
+                        byType[list[i]["type"].get<std::string>()].push_back(i);
+                std::map<std::string, size_t> taken;
                 for (const json& oc : *it) {
-                    if (!oc.is_object() || !oc.contains("type"))
+                    if (!oc.is_object() || !isStringMember(oc, "type"))
                         return fail(where, "an overriding component needs a \"type\"");
-                    bool matched = false;
-                    for (size_t i = 0; i < list.size(); ++i) {
-                        if (used.count(i) || list[i].value("type", json()) != oc["type"]) continue;
-                        used.insert(i);
-                        matched = true;
-                        if (oc.contains("enabled")) list[i]["enabled"] = oc["enabled"];
-                        if (oc.contains("fields")) {
-                            if (!oc["fields"].is_object()) return fail(where, "\"fields\" must be an object");
-                            for (auto f = oc["fields"].begin(); f != oc["fields"].end(); ++f)
-                                list[i]["fields"][f.key()] = f.value();
-                        }
-                        break;
+                    const std::string& type = oc["type"].get_ref<const std::string&>();
+                    auto candidates = byType.find(type);
+                    size_t& next = taken[type];
+                    if (candidates == byType.end() || next >= candidates->second.size()) {
+                        list.push_back(oc);
+                        continue;
                     }
-                    if (!matched) list.push_back(oc);
+                    json& target = list[candidates->second[next++]];
+                    if (oc.contains("enabled")) target["enabled"] = oc["enabled"];
+                    if (oc.contains("fields")) {
+                        json& fields = target["fields"];
+                        if (fields.is_null()) fields = json::object();
+                        if (!oc["fields"].is_object() || !fields.is_object())
+                            return fail(where, "\"fields\" must be an object");
+                        for (auto f = oc["fields"].begin(); f != oc["fields"].end(); ++f)
+                            fields[f.key()] = f.value();
+                    }
                 }
             } else if (key == "children") {
                 if (!it->is_array()) return fail(where, "\"children\" must be a list");
                 json& list = base["children"];
                 if (list.is_null()) list = json::array();
+                if (!list.is_array())
+                    return fail(where, "the template's \"children\" must be a list");
                 for (const json& oc : *it) {
                     if (!oc.is_object()) return fail(where, "a child must be an object");
                     bool matched = false;
                     if (oc.contains("name") && !oc.contains("template"))
                         for (json& existing : list)
-                            if (existing.value("name", json()) == oc["name"]) {
+                            if (existing.is_object() &&
+                                existing.value("name", json()) == oc["name"]) {
                                 if (!merge(existing, oc, where)) return false;
                                 matched = true;
                                 break;
@@ -323,8 +377,13 @@ private:
     SceneDesc* desc_ = nullptr;
     std::vector<PendingId> pendingIds_;
     std::vector<std::string> templateStack_;
-    std::map<std::string, json> templateCache_;
+    struct CachedTemplate {
+        json object;
+        size_t textBytes = 0;
+    };
+    std::map<std::string, CachedTemplate> templateCache_;
     size_t objectCount_ = 0;
+    size_t expandedBytes_ = 0;
 };
 
 }  // namespace
@@ -388,7 +447,15 @@ std::unique_ptr<SceneDesc> parseSceneText(const std::string& text, const std::st
     desc->file = file;
     Parser parser(file, types, reader, limits);
     parser.setDesc(desc.get());
-    if (!parser.parseRoot(root, *desc, asTemplate)) {
+    bool ok = false;
+    try {
+        ok = parser.parseRoot(root, *desc, asTemplate);
+    } catch (const std::exception& e) {
+        // A value of a shape no check above foresaw (or memory running out): still a load
+        // error naming the file, never a crash.
+        parser.fail("", std::string("cannot be read: ") + e.what());
+    }
+    if (!ok) {
         error = parser.error;
         return nullptr;
     }

@@ -19,6 +19,12 @@ struct SceneParseLimits {
     size_t maxObjects = 200000;
     int maxDepth = 64;
     int maxTemplateNesting = 16;
+    /// Colliders of one object all overlap, and physics pairs overlapping colliders with each
+    /// other: a bound keeps a hostile file from stalling the first step.
+    size_t maxComponentsPerObject = 1024;
+    /// Bytes of template text all instances of one file may copy in (each instance counts its
+    /// template's whole text).
+    size_t maxExpandedBytes = size_t(64) << 20;
 };
 
 /// Parses a scene file ("format": "gritline-scene") or, with `asTemplate`, a template file

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
+
+#include "engine/core/files.h"
 
 namespace grit {
 
@@ -169,22 +169,15 @@ bool decodeOgg(std::string_view bytes, AudioClip& out, std::string& error) {
 bool loadClipFile(const std::string& path, AudioClip& out, std::string& error) {
     // Paths come from scene files, which may come from a download: regular files of sane size
     // only (a device would be read forever).
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return error = "file not found", false;
-    if (!std::filesystem::is_regular_file(status)) return error = "not a regular file", false;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxClipBytes) return error = "file too large", false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error = "cannot open the file", false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<std::string> bytes = files::readFile(path, files::FileKind::Sound, &error);
+    if (!bytes) return false;
     out.name = path;
     auto dot = path.rfind('.');
     std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
     for (auto& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "ogg") return decodeOgg(bytes, out, error);
-    if (ext == "wav") return parseWav(bytes, out, error);
+    if (ext == "ogg") return decodeOgg(*bytes, out, error);
+    if (ext == "wav") return parseWav(*bytes, out, error);
     return error = "unknown sound file type '." + ext + "'", false;
 }
 

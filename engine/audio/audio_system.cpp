@@ -7,16 +7,13 @@
 #include "engine/assets/content_library.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/platform/kv_store.h"
 
 namespace grit {
 
 namespace {
-std::string resolvePath(const std::string& root, const std::string& path) {
-    if (path.empty() || path[0] == '/' || root.empty()) return path;
-    return root.back() == '/' ? root + path : root + "/" + path;
-}
 float clampVolume(float v) {
     return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
 }
@@ -45,9 +42,10 @@ std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& path) {
     if (it != clips_.end()) return it->second;
     auto c = std::make_shared<AudioClip>();
     std::string error;
-    std::string full = resolvePath(root_, path);
-    if (!loadClipFile(full, *c, error)) {
-        log::error("Audio: cannot load clip '" + full + "': " + error);
+    // Clip paths come from content (downloaded scenes too): they stay inside the folder.
+    std::string full = files::resolveContentPath(root_, path, &error);
+    if (full.empty() || !loadClipFile(full, *c, error)) {
+        log::error("Audio: cannot load clip '" + path + "': " + error);
         *c = AudioClip{};
         c->name = path;
         c->placeholder = true;

@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "engine/core/files.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 
 namespace grit::input {
@@ -66,6 +65,11 @@ int lineOf(const std::string& text, const std::string& name) {
            static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
 }
 
+// Names from a file as error texts quote them: a hostile name is not copied whole.
+std::string cutName(const std::string& name) {
+    return name.size() > 40 ? name.substr(0, 40) + "..." : name;
+}
+
 std::string where(const std::string& file, int line) {
     return line > 0 ? file + ":" + std::to_string(line) : file;
 }
@@ -83,7 +87,7 @@ bool parseBindingList(const json& j, std::vector<Binding>& out, std::string& why
         }
         auto parsed = parseBinding(b.get<std::string>());
         if (!parsed) {
-            why = "unknown binding \"" + b.get<std::string>() + "\"";
+            why = "unknown binding \"" + cutName(b.get<std::string>()) + "\"";
             return false;
         }
         list.push_back(*parsed);
@@ -136,7 +140,7 @@ bool parseAxisFields(const json& j, AxisDef& axis, std::string& why) {
             for (const auto& p : v) {
                 auto s = p.is_string() ? parsePadAxisSource(p.get<std::string>()) : std::nullopt;
                 if (!s) {
-                    why = "unknown pad axis " + p.dump();
+                    why = "unknown pad axis: " + describeJson(p);
                     return false;
                 }
                 pad.push_back(*s);
@@ -155,7 +159,7 @@ bool parseAxisFields(const json& j, AxisDef& axis, std::string& why) {
             }
             a.snap = v.get<bool>();
         } else {
-            why = "unknown field \"" + k + "\"";
+            why = "unknown field \"" + cutName(k) + "\"";
             return false;
         }
     }
@@ -201,28 +205,32 @@ bool sameAxis(const AxisDef& a, const AxisDef& b) {
            a.deadZone == b.deadZone && a.snap == b.snap;
 }
 
-// Parses text to JSON; on a syntax error names the file and the line.
+// An input file nests five levels ("axes" / name / "pad" / entry); deeper was not written by us.
+constexpr int kMaxDepth = 8;
+
+// Parses text to JSON; any fault (syntax, a number out of range, nesting) names the file and
+// the line or the JSON path.
 std::optional<json> parseJson(const std::string& text, const std::string& file,
                               std::string& error) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        const std::string marker = "parse error at ";
-        size_t at = what.find(marker);
-        error = file + ": " + (at == std::string::npos ? what : what.substr(at + marker.size()));
-        return std::nullopt;
-    }
+    return parseJsonBounded(text, file, error, kMaxDepth);
 }
 
 bool checkHeader(const json& j, const char* format, const std::string& file, std::string& error) {
-    if (!j.is_object() || !j.contains("format") || j["format"] != format) {
+    auto member = [&](const char* key) -> const json* {
+        auto it = j.is_object() ? j.find(key) : j.end();
+        return it == j.end() ? nullptr : &*it;
+    };
+    const json* f = member("format");
+    if (!f || !f->is_string() || f->get_ref<const std::string&>() != format) {
         error = file + ": not an input file (expected \"format\": \"" + format + "\")";
         return false;
     }
-    if (!j.contains("version") || !j["version"].is_number_integer() || j["version"] != kVersion) {
+    const json* v = member("version");
+    if (!v || !v->is_number_integer() || *v != kVersion) {
         error = file + ": unsupported version " +
-                (j.contains("version") ? j["version"].dump() : "(none)") +
+                (!v               ? "(none)"
+                 : v->is_number() ? v->dump()
+                                  : describeJson(*v)) +
                 " (this build reads version " + std::to_string(kVersion) + ")";
         return false;
     }
@@ -311,11 +319,11 @@ std::optional<InputMap> parseInputMap(const std::string& text, const std::string
         const std::string& k = it.key();
         if (k == "format" || k == "version") continue;
         if (k != "buttons" && k != "axes") {
-            error = where(file, lineOf(text, k)) + ": unknown section \"" + k + "\"";
+            error = where(file, lineOf(text, k)) + ": unknown section \"" + cutName(k) + "\"";
             return std::nullopt;
         }
         if (!it.value().is_object()) {
-            error = where(file, lineOf(text, k)) + ": \"" + k + "\" must be an object";
+            error = where(file, lineOf(text, k)) + ": \"" + cutName(k) + "\" must be an object";
             return std::nullopt;
         }
     }
@@ -324,8 +332,8 @@ std::optional<InputMap> parseInputMap(const std::string& text, const std::string
         for (auto it = (*j)["buttons"].begin(); it != (*j)["buttons"].end(); ++it) {
             ButtonDef b{it.key(), {}};
             if (!parseBindingList(it.value(), b.bindings, why)) {
-                error =
-                    where(file, lineOf(text, it.key())) + ": button \"" + it.key() + "\": " + why;
+                error = where(file, lineOf(text, it.key())) + ": button \"" + cutName(it.key()) +
+                        "\": " + why;
                 return std::nullopt;
             }
             map.buttons.push_back(std::move(b));
@@ -336,7 +344,8 @@ std::optional<InputMap> parseInputMap(const std::string& text, const std::string
             AxisDef a;
             a.name = it.key();
             if (!parseAxisFields(it.value(), a, why)) {
-                error = where(file, lineOf(text, it.key())) + ": axis \"" + it.key() + "\": " + why;
+                error = where(file, lineOf(text, it.key())) + ": axis \"" + cutName(it.key()) +
+                        "\": " + why;
                 return std::nullopt;
             }
             map.axes.push_back(std::move(a));
@@ -346,15 +355,13 @@ std::optional<InputMap> parseInputMap(const std::string& text, const std::string
 }
 
 InputMap loadInputMap(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log::error("input map " + path + " cannot be read; no controls are bound");
+    std::string error;
+    std::optional<std::string> text = files::readFile(path, files::FileKind::Settings, &error);
+    if (!text) {
+        log::error("input map " + error + "; no controls are bound");
         return {};
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string error;
-    auto map = parseInputMap(ss.str(), path, error);
+    auto map = parseInputMap(*text, path, error);
     if (!map) {
         log::error("input map " + error + "; no controls are bound");
         return {};
@@ -376,22 +383,29 @@ std::string inputMapToJson(const InputMap& map) {
 }
 
 int applyRebinding(InputMap& map, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    // No file is the normal case (nothing rebound yet) and stays silent.
+    if (!files::exists(path)) return 0;
     std::string error;
+    std::optional<std::string> read = files::readFile(path, files::FileKind::Settings, &error);
+    if (!read) {
+        log::error("input rebinding " + error + "; keeping the shipped bindings");
+        return 0;
+    }
+    const std::string& text = *read;
     auto j = parseJson(text, path, error);
     if (!j || !checkHeader(*j, kRebindFormat, path, error)) {
         log::error("input rebinding " + error + "; keeping the shipped bindings");
         return 0;
     }
-    int applied = 0;
+    int applied = 0, refused = 0;
     std::string why;
+    // A file of thousands of bad entries is reported in a few lines, not searched and logged
+    // entry by entry.
+    constexpr int kReported = 10;
     auto bad = [&](const std::string& entry, const std::string& reason) {
-        log::error("input rebinding " + where(path, lineOf(text, entry)) + ": entry \"" + entry +
-                   "\": " + reason + "; keeping its shipped bindings");
+        if (++refused > kReported) return;
+        log::error("input rebinding " + where(path, lineOf(text, entry)) + ": entry \"" +
+                   cutName(entry) + "\": " + reason + "; keeping its shipped bindings");
     };
     for (auto it = j->begin(); it != j->end(); ++it) {
         const std::string& section = it.key();
@@ -422,6 +436,9 @@ int applyRebinding(InputMap& map, const std::string& path) {
             }
         }
     }
+    if (refused > kReported)
+        log::error("input rebinding " + path + ": " + std::to_string(refused - kReported) +
+                   " more bad entries; they keep their shipped bindings");
     return applied;
 }
 
@@ -440,25 +457,7 @@ bool saveRebinding(const std::string& path, const InputMap& current, const Input
         const AxisDef* s = shipped.axis(a.name);
         if (!s || !sameAxis(*s, a)) j["axes"][a.name] = axisJson(a);
     }
-    // Write beside the target and rename over it, so a crash leaves the old file or the new one.
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << j.dump(2) << "\n";
-        out.flush();
-        if (!out) {
-            if (error) *error = "cannot write " + tmp;
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        if (error) *error = "cannot replace " + path + ": " + ec.message();
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return files::writeTextAtomic(path, j.dump(2) + "\n", error);
 }
 
 }  // namespace grit::input

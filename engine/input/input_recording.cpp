@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <sstream>
+
+#include "engine/core/files.h"
 
 namespace grit::input {
 
@@ -128,14 +130,12 @@ bool InputRecorder::close(std::string* error) {
 }
 
 bool InputReplay::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read input recording " + path;
+    std::optional<std::string> text = files::readFile(path, files::FileKind::Recording, &error);
+    if (!text) {
+        error = "cannot read input recording " + error;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return loadText(ss.str(), path, error);
+    return loadText(*text, path, error);
 }
 
 bool InputReplay::loadText(const std::string& text, const std::string& name, std::string& error) {
@@ -200,8 +200,11 @@ bool InputReplay::loadText(const std::string& text, const std::string& name, std
                 return fail("bad event code");
             if (!parseInt(w[3], id) || id < INT32_MIN || id > INT32_MAX)
                 return fail("bad touch id");
+            // Event values are floats: a number beyond their range would replay as infinite.
             for (int i = 0; i < 5; ++i)
-                if (!parseFloat(w[4 + static_cast<size_t>(i)], f[i])) return fail("bad number");
+                if (!parseFloat(w[4 + static_cast<size_t>(i)], f[i]) ||
+                    std::abs(f[i]) > std::numeric_limits<float>::max())
+                    return fail("bad number");
             if (!parseTextHex(w[9], e.text)) return fail("bad text");
             e.code = static_cast<uint16_t>(code);
             e.id = static_cast<int32_t>(id);

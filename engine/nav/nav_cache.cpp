@@ -132,22 +132,29 @@ bool validateTile(const unsigned char* data, uint32_t size, int tx, int tz,
     }
     for (int i = 0; i < h.detailVertCount * 3; ++i)
         if (!std::isfinite(dverts[i])) return fail(error, "detail vertex not finite");
+    // Detour links every edge once and every portal edge to up to two polygons across it; it
+    // builds the tile's free list of links from the last one down, so a smaller count writes
+    // outside the links.
+    uint64_t linksNeeded = 0;
     for (int i = 0; i < h.polyCount; ++i) {
         const dtPoly& poly = polys[i];
         if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON ||
             poly.getType() != DT_POLYTYPE_GROUND || poly.getArea() >= kNavMaxAreas)
             return fail(error, "polygon header");
+        linksNeeded += poly.vertCount;
         for (int j = 0; j < poly.vertCount; ++j) {
             if (poly.verts[j] >= h.vertCount) return fail(error, "polygon vertex index");
             unsigned short nei = poly.neis[j];
             if (nei & DT_EXT_LINK) {
                 if ((nei & ~DT_EXT_LINK) > 7) return fail(error, "polygon portal direction");
+                linksNeeded += 2;
             } else if (nei > h.polyCount) {
                 return fail(error, "polygon neighbour index");
             }
         }
         const dtPolyDetail& d = details[i];
-        if (uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
+        // Closest-point queries walk the detail triangles and need at least one.
+        if (d.triCount < 1 || uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
             uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount))
             return fail(error, "detail mesh range");
         for (int t = 0; t < d.triCount; ++t) {
@@ -157,6 +164,9 @@ bool validateTile(const unsigned char* data, uint32_t size, int tx, int tz,
                     return fail(error, "detail triangle index");
         }
     }
+    if (uint64_t(h.maxLinkCount) < linksNeeded)
+        return fail(error, "link count " + std::to_string(h.maxLinkCount) + " below the " +
+                               std::to_string(linksNeeded) + " its polygons need");
     for (int i = 0; i < h.bvNodeCount; ++i) {
         const dtBVNode& n = nodes[i];
         if (n.i >= 0 ? n.i >= h.polyCount : int64_t(i) - int64_t(n.i) > h.bvNodeCount)

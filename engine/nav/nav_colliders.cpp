@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -53,11 +54,24 @@ void addRound(NavBakeInput& in, Vec3 center, Quat rotation, float radius, float 
 void gatherStaticColliders(Engine& engine, NavBakeInput& in) {
     std::vector<Collider*> colliders;
     engine.findAll(colliders);
+    // What each object says about its colliders, looked up once per object: an object with
+    // thousands of colliders would otherwise search its components once per collider.
+    struct ObjectFacts {
+        bool ownSource = false;  ///< marked as its own navmesh source
+        bool moves = false;      ///< under a body
+    };
+    std::unordered_map<const SceneObject*, ObjectFacts> facts;
     for (Collider* c : colliders) {
         if (!c->isLive() || c->isTrigger()) continue;
         const SceneObject& o = c->object();
-        if (auto* marked = o.getComponent<NavMeshSource>(); marked && marked->enabled()) continue;
-        if (c->shape() != ColliderShape::Mesh && o.getComponentInParent<Body>()) continue;
+        auto [found, fresh] = facts.try_emplace(&o);
+        if (fresh) {
+            auto* marked = o.getComponent<NavMeshSource>();
+            found->second.ownSource = marked && marked->enabled();
+            found->second.moves = o.getComponentInParent<Body>() != nullptr;
+        }
+        if (found->second.ownSource) continue;
+        if (c->shape() != ColliderShape::Mesh && found->second.moves) continue;
         Vec3 s = o.lossyScale();
         Vec3 as{std::abs(s.x), std::abs(s.y), std::abs(s.z)};
         Quat r = o.rotation();

@@ -11,11 +11,11 @@
 #include <filesystem>
 
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/nav_colliders.h"
 #include "engine/nav/nav_source.h"
-#include "engine/platform/files.h"
 
 namespace grit {
 
@@ -108,7 +108,7 @@ bool NavWorld::build(const NavBakeInput& input) {
     std::unique_ptr<NavMesh> mesh;
     if (!outcome_.cacheFile.empty() && files::exists(outcome_.cacheFile)) {
         std::string error;
-        if (auto bytes = files::readText(outcome_.cacheFile, &error))
+        if (auto bytes = files::readFile(outcome_.cacheFile, files::FileKind::NavCache, &error))
             mesh = NavMesh::deserialize(std::string_view(*bytes), hash, &error);
         if (mesh) {
             outcome_.fromCache = true;

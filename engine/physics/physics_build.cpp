@@ -175,13 +175,15 @@ void PhysicsWorld::syncTransforms() {
         dirty.swap(w.dirtyColliders);
         std::sort(dirty.begin(), dirty.end(),
                   [](const ColliderState* a, const ColliderState* b) { return a->id < b->id; });
+        BodyAboveCache bodyAbove;
         for (ColliderState* s : dirty) {
             s->dirty = false;
             detachCollider(w, *s);
             Collider& c = *s->collider;
             if (!c.isLive()) continue;
-            Body* body = c.shape() == ColliderShape::Mesh ? nullptr : liveBodyAbove(&c.object());
-            if (c.shape() == ColliderShape::Mesh && liveBodyAbove(&c.object()) && !s->valid) {
+            Body* above = bodyAbove.of(&c.object());
+            Body* body = c.shape() == ColliderShape::Mesh ? nullptr : above;
+            if (c.shape() == ColliderShape::Mesh && above && !s->valid) {
                 log::warning(describe(c) +
                              ": mesh colliders are static; it follows its object "
                              "and does not move the body");

@@ -182,6 +182,19 @@ inline int collideMask(const PhysicsSettings& s, int layer) {
 std::string describe(const Component& c);
 /// The body's own (nearest live) Body above or on an object.
 Body* liveBodyAbove(SceneObject* o);
+/// liveBodyAbove for many colliders at once: an object with thousands of colliders is searched
+/// once, not once per collider.
+class BodyAboveCache {
+  public:
+    Body* of(SceneObject* o) {
+        auto [it, fresh] = known_.try_emplace(o, nullptr);
+        if (fresh) it->second = liveBodyAbove(o);
+        return it->second;
+    }
+
+  private:
+    std::unordered_map<const SceneObject*, Body*> known_;
+};
 /// Takes a collider out of Bullet and out of its body (which is marked for a rebuild).
 void detachCollider(WorldImpl& w, ColliderState& s);
 /// Moves a standalone collider's Bullet object to its object's pose.

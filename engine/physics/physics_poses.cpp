@@ -14,6 +14,7 @@ using namespace physics_detail;
 void PhysicsWorld::checkMembersMoved(BodyState& b) {
     // A child collider moved relative to its body (animated, re-parented): rebuild the shape.
     const SceneObject& o = b.body->object();
+    BodyAboveCache bodyAbove;
     for (size_t i = 0; i < b.members.size(); ++i) {
         ColliderState* s = b.members[i];
         const SceneObject& co = s->collider->object();
@@ -29,7 +30,7 @@ void PhysicsWorld::checkMembersMoved(BodyState& b) {
         const btTransform& child = b.compound->getChildTransform(static_cast<int>(i));
         bool moved = (vec(child.getOrigin()) - rel).lengthSquared() > 1e-8f ||
                      angle(quat(child.getRotation()), relRot) > 0.01f;
-        if (moved || liveBodyAbove(const_cast<SceneObject*>(&co)) != b.body)
+        if (moved || bodyAbove.of(const_cast<SceneObject*>(&co)) != b.body)
             colliderChanged(*s->collider);
     }
 }
@@ -78,6 +79,7 @@ void PhysicsWorld::syncPoses() {
         w.world.updateSingleAabb(&rb);
         b->poseVersion = o.poseVersion();
     }
+    BodyAboveCache bodyAbove;
     for (ColliderState* s : w.standalone) {
         SceneObject& o = s->collider->object();
         if (o.poseVersion() == s->poseVersion && o.layer() == s->layer) continue;
@@ -99,7 +101,7 @@ void PhysicsWorld::syncPoses() {
         bool moved = !samePoint(p.scale, s->scale);
         // Re-parented under (or away from) a body: it changes owner.
         if (!moved && s->collider->shape() != ColliderShape::Mesh)
-            moved = liveBodyAbove(&o) != (s->body ? s->body->body : nullptr);
+            moved = bodyAbove.of(&o) != (s->body ? s->body->body : nullptr);
         if (moved) {
             s->poseVersion = o.poseVersion();
             colliderChanged(*s->collider);

@@ -2,8 +2,10 @@
 #include "engine/physics/physics_settings.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <optional>
+
+#include "engine/core/files.h"
+#include "engine/core/json_read.h"
 
 namespace grit {
 
@@ -13,20 +15,17 @@ PhysicsSettings::PhysicsSettings() {
 }
 
 bool PhysicsSettings::loadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (j.is_discarded()) {
-        error = path + ": not valid JSON";
-        return false;
-    }
-    if (!parse(j, error)) {
-        error = path + ": " + error;
+    std::optional<std::string> text = files::readFile(path, files::FileKind::Settings, &error);
+    if (!text) return false;
+    std::optional<nlohmann::json> j = parseJsonBounded(*text, path, error);
+    if (!j) return false;
+    try {
+        if (!parse(*j, error)) {
+            error = path + ": " + error;
+            return false;
+        }
+    } catch (const nlohmann::json::exception& e) {
+        error = path + ": " + e.what();
         return false;
     }
     return true;

@@ -8,9 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
-#include "engine/platform/files.h"
 
 namespace grit {
 
@@ -74,6 +75,13 @@ DataDirectory resolveDataDirectory(const std::string& override) {
         return result;
     }
     result.writable = true;
+    // Nothing of this run has been written yet: every temporary in the folder (and in its
+    // folders, such as the navmesh cache) whose writer is gone is a crash's leftover.
+    files::removeLeftoverTemporaries(result.path);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(result.path, ec))
+        if (entry.is_directory(ec) && !entry.is_symlink(ec))
+            files::removeLeftoverTemporaries(entry.path().string());
     return result;
 }
 

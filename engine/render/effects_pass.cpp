@@ -54,7 +54,8 @@ void RenderSystem::drawEffects(const Mat4& viewProj, Vec3 camPos, Vec3 right, Ve
         for (int i = 0; i < ps->aliveCount(); ++i) {
             const auto& p = pool[static_cast<size_t>(i)];
             const float t = std::clamp(p.age / life, 0.0f, 1.0f);
-            const float h = 0.5f * (ps->startSize + (ps->endSize - ps->startSize) * t);
+            const float h =
+                0.5f * p.scale * (ps->startSize + (ps->endSize - ps->startSize) * t);
             const Color c = mix(ps->startColor, ps->endColor, t);
             const Vec3 r = right * h, u = up * h;
             pushQuad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u,

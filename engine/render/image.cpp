@@ -5,9 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
+#include "engine/core/files.h"
 #include "engine/render/gl.h"
 
 namespace grit::render {
@@ -86,13 +86,12 @@ bool writePng(const std::string& path, const Image& image, std::string& error) {
 }
 
 bool readPng(const std::string& path, Image& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    std::optional<std::string> bytes = files::readFile(path, files::FileKind::Image, &error);
+    if (!bytes) {
+        error = "cannot read " + error;
         return false;
     }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> data(bytes->begin(), bytes->end());
     auto fail = [&](const char* why) {
         error = path + ": " + why;
         return false;

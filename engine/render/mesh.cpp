@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <tuple>
+
+#include "engine/core/files.h"
 
 namespace grit::render {
 
@@ -226,14 +228,12 @@ bool parseObj(const std::string& text, const std::string& name, MeshData& out, s
 }
 
 bool loadObj(const std::string& path, MeshData& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read mesh " + path;
+    std::optional<std::string> text = files::readFile(path, files::FileKind::Mesh, &error);
+    if (!text) {
+        error = "cannot read mesh " + error;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseObj(ss.str(), path, out, error);
+    return parseObj(*text, path, out, error);
 }
 
 bool primitiveMesh(const std::string& name, MeshData& out) {

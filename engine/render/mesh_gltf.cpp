@@ -3,7 +3,10 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <optional>
 
+#include "engine/core/files.h"
 #include "engine/render/mat4.h"
 #include "engine/render/mesh.h"
 
@@ -64,15 +67,67 @@ Mat4 nodeMatrix(const tinygltf::Node& n) {
     return Mat4::trs(t, q, s);
 }
 
+// Files a model refers to (buffers, images) follow the content-path rule with the model's own
+// folder as the root, and go through the bounded reader.
+std::string insideFolder(const std::string& abs, const std::string& folder) {
+    if (abs.size() <= folder.size() + 1 || abs.compare(0, folder.size(), folder) != 0 ||
+        abs[folder.size()] != '/')
+        return {};
+    return files::resolveContentPath(folder, abs.substr(folder.size() + 1));
+}
+
+bool gltfFileExists(const std::string& abs, void* folder) {
+    return !insideFolder(abs, *static_cast<const std::string*>(folder)).empty();
+}
+
+std::string gltfExpandPath(const std::string& path, void*) {
+    return path;
+}
+
+bool gltfReadFile(std::vector<unsigned char>* out, std::string* err, const std::string& abs,
+                  void* folder) {
+    std::string why;
+    std::string full = insideFolder(abs, *static_cast<const std::string*>(folder));
+    std::optional<std::string> bytes;
+    if (full.empty())
+        why = abs + ": outside the model's folder";
+    else
+        bytes = files::readFile(full, files::FileKind::Mesh, &why);
+    if (!bytes) {
+        if (err) *err += why + "\n";
+        return false;
+    }
+    out->assign(bytes->begin(), bytes->end());
+    return true;
+}
+
+bool gltfRefuseWrite(std::string* err, const std::string&, const std::vector<unsigned char>&,
+                     void*) {
+    if (err) *err += "models are never written\n";
+    return false;
+}
+
 }  // namespace
 
 bool loadGltf(const std::string& path, MeshData& out, std::string& error) {
+    std::optional<std::string> bytes = files::readFile(path, files::FileKind::Mesh, &error);
+    if (!bytes) return false;
+    if (bytes->size() > std::numeric_limits<unsigned int>::max()) {
+        error = path + ": too large";
+        return false;
+    }
     tinygltf::Model model;
     tinygltf::TinyGLTF loader;
+    std::string folder = files::parentDirectory(path);
+    loader.SetFsCallbacks({gltfFileExists, gltfExpandPath, gltfReadFile, gltfRefuseWrite, &folder});
     std::string err, warn;
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
-    const bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
-                           : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+    const auto size = static_cast<unsigned int>(bytes->size());
+    const bool ok =
+        binary ? loader.LoadBinaryFromMemory(&model, &err, &warn,
+                                             reinterpret_cast<const unsigned char*>(bytes->data()),
+                                             size, folder)
+               : loader.LoadASCIIFromString(&model, &err, &warn, bytes->data(), size, folder);
     if (!ok) {
         error = path + ": " + (err.empty() ? "cannot read the glTF file" : err);
         return false;

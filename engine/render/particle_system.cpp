@@ -70,6 +70,8 @@ void ParticleSystem::emit(int count) {
     const SceneObject& o = object();
     const Vec3 origin = o.position();
     const Quat rot = o.rotation();
+    const Vec3 ls = o.lossyScale();
+    const float scale = std::max({std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)});
     const float maxAngle = std::clamp(spread, 0.0f, 180.0f) * 3.14159265f / 180.0f;
     for (int i = 0; i < count && alive_ < static_cast<int>(pool_.size()); ++i) {
         const float theta = maxAngle * std::sqrt(random01());
@@ -78,8 +80,9 @@ void ParticleSystem::emit(int count) {
                          std::sin(theta) * std::sin(phi));
         Particle& p = pool_[static_cast<size_t>(alive_++)];
         p.position = origin;
-        p.velocity = rot * local * speed;
+        p.velocity = rot * local * (speed * scale);
         p.age = 0;
+        p.scale = scale;
     }
 }
 

@@ -11,7 +11,8 @@
 namespace grit::render {
 
 /// Simple particles: bursts and a steady rate, straight-line motion with gravity, size and colour
-/// blended over each particle's life. Emits along its object's +y within `spread` degrees.
+/// blended over each particle's life. Emits along its object's +y within `spread` degrees; a
+/// scaled object emits particles as much smaller (or larger) and slower (or faster).
 class ParticleSystem : public Component {
   public:
     bool playOnCreate = true;
@@ -49,6 +50,8 @@ class ParticleSystem : public Component {
         Vec3 position;
         Vec3 velocity;
         float age = 0;
+        /// The object's scale when it was emitted: multiplies its size.
+        float scale = 1;
     };
     const std::vector<Particle>& particles() const { return pool_; }
 

@@ -2,7 +2,7 @@
 #include "engine/render/render_assets.h"
 
 #include "engine/core/log.h"
-#include "engine/platform/files.h"
+#include "engine/core/files.h"
 #include "engine/render/image.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -23,14 +23,21 @@ RenderAssets::RenderAssets() {
     textureNames_.push_back("");
 }
 
+std::string RenderAssets::contentPath(const std::string& name, std::string& error) const {
+    // Without a content folder (tools, tests) names are file paths as they are.
+    if (contentRoot_.empty()) return name;
+    return files::resolveContentPath(contentRoot_, name, &error);
+}
+
 uint32_t RenderAssets::meshIndex(const std::string& name) {
     for (size_t i = 0; i < meshes_.size(); ++i)
         if (meshes_[i].name == name) return static_cast<uint32_t>(i);
     if (failedAssets_.count(name)) return 0;
     MeshData data;
     std::string error;
-    const std::string path = contentRoot_.empty() ? name : files::join(contentRoot_, name);
-    if (!loadMeshFile(path, data, error)) {
+    const std::string path = contentPath(name, error);
+    if (path.empty() || !loadMeshFile(path, data, error)) {
+        if (path.empty()) error = "mesh '" + name + "': " + error;
         log::error("render: " + error + "; drawing a box instead");
         failedAssets_[name] = error;
         return 0;
@@ -47,8 +54,9 @@ uint32_t RenderAssets::textureIndex(const std::string& name) {
     if (failedAssets_.count(name)) return 0;
     Image img;
     std::string error;
-    const std::string path = contentRoot_.empty() ? name : files::join(contentRoot_, name);
-    if (!readPng(path, img, error)) {
+    const std::string path = contentPath(name, error);
+    if (path.empty() || !readPng(path, img, error)) {
+        if (path.empty()) error = "'" + name + "': " + error;
         log::error("render: texture " + error + "; drawing untextured");
         failedAssets_[name] = error;
         return 0;

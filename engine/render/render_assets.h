@@ -37,6 +37,9 @@ class RenderAssets {
     void resolve(MeshRenderer& r);
 
   private:
+    /// A mesh or texture name as a file path: the content-path rule when there is a folder.
+    std::string contentPath(const std::string& name, std::string& error) const;
+
     struct MeshEntry {
         std::string name;
         MeshData data;

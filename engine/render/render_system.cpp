@@ -12,7 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/display.h"
-#include "engine/platform/files.h"
+#include "engine/core/files.h"
 #include "engine/platform/window.h"
 #include "engine/render/render_shaders.h"
 

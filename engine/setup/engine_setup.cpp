@@ -9,7 +9,7 @@
 #include "engine/input/input_map.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/files.h"
+#include "engine/core/files.h"
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/register.h"

@@ -181,13 +181,13 @@ FontCache::File& FontCache::file(const std::string& path) {
     auto it = files_.find(path);
     if (it != files_.end()) return *it->second;
     auto f = std::make_unique<File>();
-    std::string full = resolveContentPath(root_, path);
     std::string error;
-    constexpr size_t kMaxFontBytes = 32u << 20;
-    f->ok = readAssetFile(full, kMaxFontBytes, f->bytes, error) && !f->bytes.empty() && ttfReady_;
+    std::optional<std::string> bytes = readContentAsset(root_, path, files::FileKind::Font, error);
+    if (bytes) f->bytes = std::move(*bytes);
+    f->ok = bytes && !f->bytes.empty() && ttfReady_;
     if (!f->ok && error.empty())
         error = f->bytes.empty() ? "empty file" : "text rendering unavailable";
-    if (!f->ok) log::error("UI: cannot open font '" + full + "': " + error);
+    if (!f->ok) log::error("UI: cannot open font '" + path + "': " + error);
     return *files_.emplace(path, std::move(f)).first->second;
 }
 
@@ -202,8 +202,7 @@ FontFace& FontCache::face(const std::string& path, int pixelSize) {
         SDL_RWops* rw = SDL_RWFromConstMem(f.bytes.data(), static_cast<int>(f.bytes.size()));
         font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
         if (!font) {
-            log::error("UI: cannot read font '" + resolveContentPath(root_, path) +
-                       "': " + TTF_GetError());
+            log::error("UI: cannot read font '" + path + "': " + TTF_GetError());
             f.ok = false;
         }
     }

@@ -4,9 +4,6 @@
 #include <stb/stb_image.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/log.h"
 
@@ -27,24 +24,11 @@ TextureId UiTextureStore::create(int width, int height, const uint8_t* rgba) {
     return static_cast<TextureId>(textures_.size() - 1);
 }
 
-std::string resolveContentPath(const std::string& root, const std::string& path) {
-    if (path.empty() || path[0] == '/' || root.empty()) return path;
-    return root.back() == '/' ? root + path : root + "/" + path;
-}
-
-bool readAssetFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error) {
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return error = "file not found", false;
-    if (!std::filesystem::is_regular_file(status)) return error = "not a regular file", false;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) return error = "cannot read the file size", false;
-    if (size > maxBytes) return error = "file too large", false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error = "cannot open the file", false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (out.size() > maxBytes) return error = "file too large", false;
-    return true;
+std::optional<std::string> readContentAsset(const std::string& root, const std::string& path,
+                                            files::FileKind kind, std::string& error) {
+    std::string full = files::resolveContentPath(root, path, &error);
+    if (full.empty()) return std::nullopt;
+    return files::readFile(full, kind, &error);
 }
 
 SpriteCache::SpriteCache(UiTextureStore& textures, std::string contentRoot)
@@ -54,20 +38,18 @@ const Sprite& SpriteCache::get(const std::string& path) {
     auto found = sprites_.find(path);
     if (found != sprites_.end()) return found->second;
     Sprite sprite;
-    std::string full = resolveContentPath(root_, path);
-    std::string bytes, error;
-    constexpr size_t kMaxSpriteBytes = 64u << 20;
+    std::string error;
     int w = 0, h = 0, n = 0;
     stbi_uc* pixels = nullptr;
-    if (readAssetFile(full, kMaxSpriteBytes, bytes, error)) {
+    if (auto bytes = readContentAsset(root_, path, files::FileKind::Image, error)) {
         // Refuse images whose decoded size would be huge before decoding them.
-        if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                  static_cast<int>(bytes.size()), &w, &h, &n) &&
+        if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                  static_cast<int>(bytes->size()), &w, &h, &n) &&
             static_cast<uint64_t>(w) * h > (16u << 20))
             error = "image too large (" + std::to_string(w) + "x" + std::to_string(h) + ")";
         else
-            pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                           static_cast<int>(bytes.size()), &w, &h, &n, 4);
+            pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                           static_cast<int>(bytes->size()), &w, &h, &n, 4);
         if (!pixels && error.empty())
             error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode the image";
     }
@@ -77,7 +59,7 @@ const Sprite& SpriteCache::get(const std::string& path) {
         sprite.height = h;
         stbi_image_free(pixels);
     } else {
-        log::error("UI: cannot load sprite '" + full + "': " + error);
+        log::error("UI: cannot load sprite '" + path + "': " + error);
         if (placeholder_ == 0) {
             const uint8_t magenta[4 * 4] = {255, 0, 255, 255, 255, 0, 255, 255,
                                             255, 0, 255, 255, 255, 0, 255, 255};

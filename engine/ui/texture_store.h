@@ -2,10 +2,12 @@
 // RGBA images the UI draws with (sprites, glyph atlases), kept in memory. A drawing backend
 // uploads a texture again when its version changes.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/files.h"
 #include "engine/ui/ui_types.h"
 
 namespace grit {
@@ -42,8 +44,8 @@ struct Sprite {
 class SpriteCache {
   public:
     SpriteCache(UiTextureStore& textures, std::string contentRoot);
-    /// The sprite at `path` (relative to the content root unless absolute), loaded once. A file
-    /// that cannot be read or decoded is logged once, naming it, and shows magenta.
+    /// The sprite at content path `path`, loaded once. A path outside the content folder or a
+    /// file that cannot be read or decoded is logged once, naming it, and shows magenta.
     const Sprite& get(const std::string& path);
     const std::string& contentRoot() const { return root_; }
 
@@ -54,10 +56,9 @@ class SpriteCache {
     TextureId placeholder_ = 0;
 };
 
-/// Resolves a content path: absolute paths stay, others are joined to `root`.
-std::string resolveContentPath(const std::string& root, const std::string& path);
-/// Reads a whole regular file of at most `maxBytes` (paths come from scene files, which may
-/// come from a download: no devices, no endless reads). False with `error` set otherwise.
-bool readAssetFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error);
+/// A content file's bytes: the content-path rule (files::resolveContentPath), then the bounded
+/// reader. Nullopt with `error` saying why.
+std::optional<std::string> readContentAsset(const std::string& root, const std::string& path,
+                                            files::FileKind kind, std::string& error);
 
 }  // namespace grit

@@ -4,6 +4,7 @@
 
 #include "engine/assets/content_library.h"
 #include "engine/core/engine.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 
@@ -75,10 +76,11 @@ std::shared_ptr<AudioScriptable> AudioScriptable::load(grit::Engine& engine,
                            (error.empty() ? std::string() : ": " + error));
         return nullptr;
     }
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    std::optional<nlohmann::json> j = grit::parseJsonBounded(*text, path, error);
     auto out = std::make_shared<AudioScriptable>();
     grit::FieldContext ctx;
-    if (j.is_discarded() || !grit::FieldCodec<AudioScriptable>::decode(j, *out, ctx)) {
+    if (!j) ctx.error = error;
+    if (!j || !grit::FieldCodec<AudioScriptable>::decode(*j, *out, ctx)) {
         grit::log::warning("Voice set " + path + " is malformed" +
                            (ctx.error.empty() ? std::string() : ": " + ctx.error));
         return nullptr;

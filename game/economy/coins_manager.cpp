@@ -44,6 +44,9 @@ void CoinsManager::onCreated() {
 
 void CoinsManager::onFirstFrame() {
     if (ProgressStore::getInt(engine(), keys::Start) != 0) return;
+    // One transaction: a crash part-way must not leave the grant paid with "Start" still 0,
+    // which would pay it again at the next launch.
+    grit::KeyValueStore::Batch grant(ProgressStore::of(engine()));
     t_Add(engine(), 40, Treasurery::Energy);
     t_Add(engine(), 100, Treasurery::Daimonds);
     t_Add(engine(), 500, Treasurery::Coins);

@@ -83,10 +83,12 @@ grit::Sequence UIManager::WinDelay() {
 
     widgets::setActive(WinPanelActive, true);
     CoinsManager::t_Add(engine(), kWinReward, Treasurery::Coins);
-    grit::log::info("Mission won: level " +
-                    std::to_string(ProgressStore::getInt(engine(), keys::Levels)) + " stored, " +
-                    std::to_string(CoinsManager::t_currentAmount(engine(), Treasurery::Coins)) +
-                    " coins");
+    // "stored" only when the writes reached the file.
+    const bool stored = ProgressStore::of(engine()).persistent();
+    grit::log::info(
+        "Mission won: level " + std::to_string(ProgressStore::getInt(engine(), keys::Levels)) +
+        (stored ? " stored, " : " kept in memory, ") +
+        std::to_string(CoinsManager::t_currentAmount(engine(), Treasurery::Coins)) + " coins");
 }
 
 void UIManager::MissionFailed() {
@@ -96,11 +98,13 @@ void UIManager::MissionFailed() {
 void UIManager::OnPuaseBtnClick() {
     widgets::setActive(PausePanel, true);
     TimeScale::of(engine()).setHold(TimeHold::Pause, true);
+    grit::log::info("Paused");
 }
 
 void UIManager::OnResumeBtnClick() {
     widgets::setActive(PausePanel, false);
     TimeScale::of(engine()).setHold(TimeHold::Pause, false);
+    grit::log::info("Resumed");
 }
 
 void UIManager::OnClickNext() {

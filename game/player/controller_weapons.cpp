@@ -219,6 +219,17 @@ void ThirdPersonController::_PreviousWeapon() {
     SwitchWeapons(SwitchDirection::Backward);
 }
 
+void ThirdPersonController::takeWeapon(int index) {
+    setup();
+    const int count = static_cast<int>(Weapons.size());
+    const Weapon* w =
+        index >= 0 && index < count ? Weapons[static_cast<size_t>(index)].get() : nullptr;
+    // A forward switch from the slot before selects this one when it is unlocked.
+    WeaponID = w && w->Unlocked ? index - 1 : count - 1;
+    IsReloading = false;
+    SwitchWeapons(SwitchDirection::Forward);
+}
+
 void ThirdPersonController::reload() {
     if (!IsReloading) return;
     if (Weapon* w = WeaponInUse.get()) w->Reload();

@@ -150,6 +150,9 @@ class ThirdPersonController : public grit::Component {
     void SwitchWeapons(SwitchDirection Direction);
     void _NextWeapon();
     void _PreviousWeapon();
+    /// Puts weapon `index` in the hands at once (bare hands for -1, or for a locked or empty
+    /// slot); the mission's loadout starts with it.
+    void takeWeapon(int index);
 
     // Read-only views of private state (HUD, tests).
     float velocityMultiplier() const { return VelocityMultiplier; }

@@ -1,5 +1,6 @@
 #include "game/player/weapon.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/object_pools.h"
@@ -103,6 +104,24 @@ Quat Weapon::noisyRotation(Quat base, Quat noise) {
 grit::SceneObject* Weapon::handPosition() const {
     const WeaponAimRotationCenter* c = WeaponAimPositions.get();
     return c ? c->handPosition(WeaponPositionID) : nullptr;
+}
+
+void Weapon::sizeFlashForTheView(grit::SceneObject& flash) const {
+    // Pooled flashes come back with the last shot's size: every shot sets its own.
+    float k = 1;
+    const CamPivotController* rig = MyPivotCamera.get();
+    const grit::SceneObject* cam = MyCamera.get();
+    if (rig && cam && rig->Aiming && AimMode != WeaponAimMode::None) {
+        // The aimed camera sits just behind the gun with a narrow view, where a flash made for
+        // the view over the shoulder would fill the screen: it is drawn as big as it looks
+        // from there (its sparks scale with it).
+        const float near = grit::distance(cam->position(), flash.position());
+        const float zoom =
+            std::tan(std::clamp(CameraFOV, 1.0f, 179.0f) * 0.00872665f) /
+            std::tan(std::clamp(rig->startFieldOfView(), 1.0f, 179.0f) * 0.00872665f);
+        k = std::clamp(near / kShoulderViewFlashDistance, 0.05f, 1.0f) * zoom;
+    }
+    flash.setLocalScale(grit::Vec3::one() * k);
 }
 
 Quat Weapon::cameraRotation() const {
@@ -248,8 +267,10 @@ void Weapon::Shot() {
         if (!MuzzleFlashParticleTemplate.empty())
             if (grit::SceneObject* flash =
                     grit::spawnPooled(e, MuzzleFlashParticleTemplate, muzzle->position(),
-                                      muzzle->rotation(), &object()))
+                                      muzzle->rotation(), &object())) {
+                sizeFlashForTheView(*flash);
                 grit::despawnPooled(*flash, 2);
+            }
     }
     BulletsAmounts -= 1;
     CurrentFireRateToShoot = 0;

@@ -125,6 +125,9 @@ class Weapon : public grit::Component {
     static void reflect(grit::TypeBuilder<Weapon>& t);
 
   private:
+    /// A shot's flash looks from the aimed camera as big as from this far over the shoulder.
+    static constexpr float kShoulderViewFlashDistance = 2.5f;
+    void sizeFlashForTheView(grit::SceneObject& flash) const;
     void findScene();
     grit::Quat cameraRotation() const;
     /// Creates one projectile at the muzzle; `hit` false leaves its aim point unset.

@@ -4,22 +4,28 @@ the recording so far is replayed headless, the game prints where the named objec
 import math
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 
 from recording import key, mouse_button, mouse_move
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
 LINE = re.compile(r'gritline: object "(\w+)" at (\S+) (\S+) (\S+) heading (\S+) pitch (\S+) active (\d)')
 DEG_PER_PX = 0.25  # camera turn per pixel of mouse motion at 60 frames a second
 
 
-def replay(game, rec, workdir, level, objects):
-    """Replays `rec` from the menu with `level` chosen and a fresh data folder. Returns the
-    printed objects by name (pos, yaw, pitch, active) and the whole output, log included."""
+def replay(game, rec, workdir, level, objects, data_from=None):
+    """Replays `rec` from the menu with `level` chosen and a fresh data folder (a copy of
+    `data_from` when given). Returns the printed objects by name (pos, yaw, pitch, active) and
+    the whole output, log included."""
     path = os.path.join(workdir, "prefix.rec")
     with open(path, "w") as f:
         rec.write(f)
     data = tempfile.mkdtemp(dir=workdir)
+    if data_from:
+        shutil.copytree(data_from, data, dirs_exist_ok=True)
     # Without ads: an interstitial would hold the game at the win, and whether one shows
     # depends on the machine's network.
     args = [game, "--headless", "--scene", "MainMenu", "--level", str(level), "--data-dir", data,
@@ -62,10 +68,16 @@ def steer(yaw_err, pitch_err, frames):
     return None
 
 
-def take_rifle_and_aim(rec):
-    """Bare hands -> pistol -> rifle, then hold the aim button."""
-    for _ in range(2):
-        rec.add(key("keydown", "X"))
-        rec.add(key("keyup", "X"))
-        rec.idle(30)
+def aim_gun_in_hand(rec):
+    """Hold the aim button: a level starts with the gun chosen in the shop in hand."""
     rec.add(mouse_button("mousedown", 1))
+
+
+def shop_data(game, workdir):
+    """The data folder the shop run leaves: the rifle bought with the first launch's coins and
+    chosen (shop_run.rec, written by make_shop_run.py)."""
+    data = os.path.join(workdir, "shop_data")
+    shutil.rmtree(data, ignore_errors=True)
+    subprocess.run([game, "--headless", "--scene", "MainMenu", "--data-dir", data, "--no-ads",
+                    "--replay", os.path.join(HERE, "shop_run.rec")], capture_output=True, check=True)
+    return data

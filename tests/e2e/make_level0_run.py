@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes level0_run.rec by playing the training level against the real game: rifle in hand, it
-shoots the eight targets on the range one after the other, then hunts down the bag carrier that
-appears behind them until the level is won.
+"""Writes level0_run.rec by playing the training level against the real game on a first launch:
+with the pistol, the one gun a new player owns, it shoots the eight targets on the range one
+after the other, then hunts down the bag carrier that appears behind them until the level is won.
 
     python3 tests/e2e/make_level0_run.py build/release/app/gritline > tests/e2e/level0_run.rec
 
@@ -16,7 +16,7 @@ import re
 import sys
 import tempfile
 
-from driver import aim, replay, steer, take_rifle_and_aim
+from driver import aim, aim_gun_in_hand, replay, steer
 from recording import Recording, mouse_button
 
 TARGETS = 8
@@ -38,7 +38,7 @@ def run(game, rec, workdir):
 def play(game, workdir):
     rec = Recording()
     rec.idle(240)  # the menu hands over to the level
-    take_rifle_and_aim(rec)
+    aim_gun_in_hand(rec)
     firing = False
     while len(rec.frames) < 60 * 180:
         seen, broken, out = run(game, rec, workdir)

@@ -4,11 +4,12 @@
     python3 tests/e2e/make_mission_run.py build/release/app/gritline win > tests/e2e/mission_win.rec
     python3 tests/e2e/make_mission_run.py build/release/app/gritline fail > tests/e2e/mission_fail.rec
 
-The win is found in a closed loop: the recording so far is replayed headless, the game prints
+Both start from the data the shop run leaves (the rifle bought and chosen, shop_run.rec), so the
+rifle is in hand from the start. The win is found in a closed loop: the recording so far is replayed headless, the game prints
 where the camera and the guards are, and the driver adds the next few frames of mouse motion and
 trigger presses, aiming at the nearest guard still standing. The game is deterministic, so the
 finished file replays to the same win. The fail run walks into the depot and stands there
-unarmed until the guards have beaten the player. Use a release build, and write the files again
+without firing until the guards have beaten the player. Use a release build, and write the files again
 after changing the level, the guards or the player.
 """
 import math
@@ -17,7 +18,7 @@ import re
 import sys
 import tempfile
 
-from driver import aim as aim_at, replay, steer, take_rifle_and_aim
+from driver import aim as aim_at, aim_gun_in_hand, replay, shop_data, steer
 from recording import Recording, key, mouse_button
 
 GUARDS = ["GuardLoop", "GuardPingPong", "RoverEast", "RoverWest"]
@@ -25,8 +26,8 @@ CHUNK = 6  # frames added per look at the game
 CHEST = 1.2  # aim height above a guard's feet
 
 
-def run(game, rec, workdir):
-    seen, out = replay(game, rec, workdir, 5, ["MainCamera", "Player"] + GUARDS)
+def run(game, rec, workdir, data):
+    seen, out = replay(game, rec, workdir, 5, ["MainCamera", "Player"] + GUARDS, data)
     kills = sum(1 for line in out.splitlines() if line.strip().endswith("health0"))
     hits = len(re.findall(r"Agent \w+: \w+ -> hit", out))
     return seen, kills, hits, out
@@ -44,6 +45,7 @@ def aim(camera, player, guard):
 
 
 def win(game, workdir):
+    data = shop_data(game, workdir)
     rec = Recording()
     rec.idle(240)  # the menu hands over to the level
     dead = set()
@@ -53,7 +55,7 @@ def win(game, workdir):
     current = None
     last_hits, dry = 0, 0
     while len(rec.frames) < 60 * 240:
-        seen, now_kills, hits, out = run(game, rec, workdir)
+        seen, now_kills, hits, out = run(game, rec, workdir, data)
         if "Mission won" in out:
             rec.idle(240)
             return rec
@@ -63,7 +65,7 @@ def win(game, workdir):
             rec.idle(CHUNK)
             continue
         if not armed:
-            take_rifle_and_aim(rec)
+            aim_gun_in_hand(rec)
             armed = True
             continue
         standing = [(n, g) for n, g in seen.items()
@@ -88,8 +90,8 @@ def win(game, workdir):
             dry += 1
         if dry > 30:  # half a minute of bursts without a hit: this gun is empty
             rec.add(mouse_button("mouseup"))
-            rec.add(key("keydown", "X"))
-            rec.add(key("keyup", "X"))
+            rec.add(key("keydown", "Z"))  # back to the pistol
+            rec.add(key("keyup", "Z"))
             rec.idle(30)
             firing, dry = False, 0
             continue
@@ -109,13 +111,14 @@ def win(game, workdir):
 
 
 def fail(game, workdir):
+    data = shop_data(game, workdir)
     rec = Recording()
     rec.idle(240)
     rec.add(key("keydown", "W"))  # into the alarm at the depot's entrance
     rec.idle(150)
     rec.add(key("keyup", "W"))
     rec.idle(60 * 150)
-    out = run(game, rec, workdir)[3]
+    out = run(game, rec, workdir, data)[3]
     if "Mission failed" not in out:
         sys.exit("the guards did not beat the player")
     return rec

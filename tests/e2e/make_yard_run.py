@@ -11,6 +11,7 @@ the sights, and down behind the wall for a breath whenever a gunman's rounds hav
 Use a release build, and write the file again after changing the level, the gunmen, the player
 or the guns.
 """
+import json
 import math
 import os
 import re
@@ -23,23 +24,84 @@ from recording import Recording, key, mouse_button
 LEVEL = 7
 GUNMEN = ["Gunman" + c for c in "ABCDEF"]
 ORIGIN = (60.0, 0.0, -20.0)  # the level group in the town
-WALL_SPOT = (ORIGIN[0] - 4.5, 0.0, ORIGIN[2] - 12.4)  # behind the first low wall
-CHUNK = 6
+# Places behind cover, from the start northward: the first low wall, the middle crate, the
+# wall beyond it. The player moves on when nobody has been in sight for a while.
+SPOTS = [(ORIGIN[0] + x, 0.0, ORIGIN[2] + z) for x, z in [(-4.5, -12.4), (1.5, -4.6), (-2.0, 3.6)]]
+QUIET = 14  # looks without a gunman in sight before moving on
+CHUNK = 8
 CHEST = 1.25
 SHOT = re.compile(r'Shot by "\w+": health (-?[\d.]+)')
 STATE = re.compile(r"Agent (Gunman\w): \w+ -> (\w+) at")
 EXPOSED = ("normal", "alert", "attack", "returningToAlert", "surprised", "hit")
 
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+YARD = os.path.join(HERE, "..", "..", "content", "templates", "levels", "level7_yard.json")
+CRATE = (1.2, 1.5, 1.2)  # the yard's crates: the prop template scaled
+
+
+def obstacles():
+    """The yard's solid boxes in the world as (centre, half size, yaw in degrees), with the town
+    building that stands in its north-east corner."""
+    boxes = [((72.0, 5.0, -8.0), (4.0, 5.0, 4.0), 0.0)]
+    for o in json.load(open(YARD))["object"]["children"]:
+        x, y, z = o["position"]
+        yaw = o.get("rotation", [0, 0, 0])[1]
+        if o.get("template", "").endswith("crate.json"):
+            size, y = CRATE, CRATE[1] / 2
+        elif any(c["type"] == "BoxCollider" and not c["fields"].get("isTrigger")
+                 for c in o.get("components", [])) and o.get("layer") != 14:
+            size = o["scale"]
+        else:
+            continue
+        boxes.append(((x + ORIGIN[0], y, z + ORIGIN[2]), tuple(v / 2 for v in size), yaw))
+    return boxes
+
+
+BOXES = obstacles()
+
+
+def blocked(a, b):
+    """Whether the segment a-b passes through one of the yard's boxes (slab test in each box's
+    own frame)."""
+    for (cx, cy, cz), (hx, hy, hz), yaw in BOXES:
+        r = math.radians(yaw)
+        def local(p):
+            dx, dz = p[0] - cx, p[2] - cz
+            # Undo the box's turn about y (a positive turn takes +z toward +x).
+            return (dx * math.cos(r) - dz * math.sin(r), p[1] - cy, dx * math.sin(r) + dz * math.cos(r))
+        p, q = local(a), local(b)
+        t0, t1 = 0.0, 1.0
+        for i, h in enumerate((hx, hy, hz)):
+            d = q[i] - p[i]
+            if abs(d) < 1e-9:
+                if abs(p[i]) > h:
+                    break
+                continue
+            ta, tb = (-h - p[i]) / d, (h - p[i]) / d
+            t0, t1 = max(t0, min(ta, tb)), min(t1, max(ta, tb))
+            if t0 > t1:
+                break
+        else:
+            return True
+    return False
+
+
+def point(gunman, state):
+    """Where to aim: the chest, or lower for a gunman in cover (crouched or pressed to it)."""
+    gx, gy, gz = gunman["pos"]
+    return (gx, gy + (CHEST if state in EXPOSED else 0.8), gz)
+
+
 def run(game, rec, workdir):
     seen, out = replay(game, rec, workdir, LEVEL, ["MainCamera", "Player"] + GUNMEN)
-    kills = sum(1 for line in out.splitlines() if line.strip().endswith("health0"))
+    dead = set(re.findall(r"Agent (Gunman\w): \w+ -> death", out))
     health = [float(h) for h in SHOT.findall(out)]
     hits = len(re.findall(r"Agent \w+: \w+ -> hit", out))
     states = {name: "normal" for name in GUNMEN}
     for name, state in STATE.findall(out):
         states[name] = state
-    return seen, kills, (health[-1] if health else 100.0), len(health), hits, states, out
+    return seen, dead, (health[-1] if health else 100.0), len(health), hits, states, out
 
 
 def walk_to(rec, camera, player, spot):
@@ -58,12 +120,12 @@ def play(game, workdir):
     rec = Recording()
     rec.idle(240)  # the menu hands over to the level
     take_rifle_and_aim(rec)
-    dead = set()
-    kills, firing, walking, at_wall = 0, False, False, False
+    firing, walking, at_wall = False, False, False
+    spot, quiet = 0, 0
     hits_seen, last_hits, dry, crouched = 0, 0, 0, False
     current = None
     while len(rec.frames) < 60 * 300:
-        seen, now_kills, health, hits_taken, hits, states, out = run(game, rec, workdir)
+        seen, dead, health, hits_taken, hits, states, out = run(game, rec, workdir)
         if "Mission won" in out:
             rec.idle(240)
             return rec
@@ -74,25 +136,46 @@ def play(game, workdir):
             rec.idle(CHUNK)
             continue
         if not at_wall:
-            dist, yaw_err = walk_to(rec, camera, player, WALL_SPOT)
-            want = dist > 0.35 and abs(yaw_err) < 25
+            if crouched:
+                rec.add(key("keydown", "C"))
+                rec.add(key("keyup", "C"))
+                crouched = False
+            dist, yaw_err = walk_to(rec, camera, player, SPOTS[spot])
+            want = dist > 0.5 and abs(yaw_err) < 25
             if want != walking:
                 rec.frames[-CHUNK].append(key("keydown" if want else "keyup", "W"))
                 walking = want
-            if dist <= 0.35:
+            if dist <= 0.5:
                 at_wall = True
+                if walking:
+                    rec.add(key("keyup", "W"))
+                    walking = False
+            print("frame %d: walking, %.2f m to the wall, yaw %+.1f" %
+                  (len(rec.frames), dist, yaw_err), file=sys.stderr)
             continue
         standing = [(n, g) for n, g in seen.items() if n in GUNMEN and g["active"] and n not in dead]
-        if now_kills > kills and standing:
-            dead.add(min(standing, key=lambda ng: abs(aim(camera, ng[1])[0]))[0])
-            kills = now_kills
-            continue
-        # Only gunmen out of cover are worth a round: one hiding behind a wall takes them all.
-        exposed = [(n, g) for n, g in standing if states[n] in EXPOSED]
+        # Only gunmen the sights can reach are worth a round: one behind a wall takes them all.
+        exposed = [(n, g) for n, g in standing if not blocked(camera["pos"], point(g, states[n]))]
         hit_now = hits_taken > hits_seen
         hits_seen = hits_taken
-        if not exposed or (hit_now and health < 50):
-            # Nobody to shoot, or hurt: down behind the wall until someone shows.
+        if hit_now and health < 70:
+            # Struck and hurt: down behind the wall until the burst is over.
+            if firing:
+                rec.add(mouse_button("mouseup"))
+                firing = False
+            if not crouched:
+                rec.add(key("keydown", "C"))
+                rec.add(key("keyup", "C"))
+                crouched = True
+            rec.idle(70)
+            continue
+        quiet = 0 if exposed else quiet + 1
+        if quiet > QUIET and spot + 1 < len(SPOTS):
+            # Nobody in sight for a while: on to the next cover.
+            spot, quiet, at_wall = spot + 1, 0, False
+            continue
+        if not exposed:
+            # Nobody to shoot: down behind the wall until someone shows.
             if firing:
                 rec.add(mouse_button("mouseup"))
                 firing = False
@@ -109,10 +192,10 @@ def play(game, workdir):
             crouched = False
             continue
         standing = exposed
-        name, gunman = min(standing, key=lambda ng: abs(aim(camera, ng[1])[0]) -
+        name, gunman = min(standing, key=lambda ng: abs(aim_at(camera, point(ng[1], states[ng[0]]))[0]) -
                            (15.0 if ng[0] == current else 0.0))
         current = name
-        yaw_err, pitch_err = aim(camera, gunman)
+        yaw_err, pitch_err = aim_at(camera, point(gunman, states[name]))
         on_target = abs(yaw_err) < 1.5 and abs(pitch_err) < 2.0
         if hits > last_hits:
             last_hits, dry = hits, 0
@@ -134,14 +217,9 @@ def play(game, workdir):
                 firing = burst
             rec.add(*events)
         print("frame %d: %s yaw %+.1f pitch %+.1f, kills %d, health %.0f%s" %
-              (len(rec.frames), name, yaw_err, pitch_err, kills, health,
+              (len(rec.frames), name, yaw_err, pitch_err, len(dead), health,
                " firing" if firing else ""), file=sys.stderr)
     sys.exit("no win within five minutes of play")
-
-
-def aim(camera, gunman):
-    gx, gy, gz = gunman["pos"]
-    return aim_at(camera, (gx, gy + CHEST, gz))
 
 
 def main():

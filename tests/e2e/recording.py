@@ -30,6 +30,17 @@ class Recording:
     def add(self, *events):
         self.frames.append(list(events))
 
+    def window(self, width=1280, height=720):
+        """A frame telling the game the window's size, so that taps land where they are meant."""
+        self.add("e resize 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" %
+                 (float(width).hex(), float(height).hex()))
+
+    def tap(self, x, y, wait=30):
+        """A finger tap at window pixel (x, y), then `wait` idle frames."""
+        self.add(touch("touchdown", x, y))
+        self.add(touch("touchup", x, y))
+        self.idle(wait)
+
     def write(self, out=sys.stdout):
         out.write("gritline-input-recording 1\n")
         for events in self.frames:
@@ -46,6 +57,11 @@ def key(kind, name):
 def mouse_button(kind, button=0):
     """A mouse button event; button 0 is the left one, 1 the right one."""
     return "e %s %d 0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 -" % (kind, button)
+
+
+def touch(kind, x, y):
+    """A finger (id 0) going down or up at window pixel (x, y) from the top-left corner."""
+    return "e %s 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (kind, float(x).hex(), float(y).hex())
 
 
 def mouse_move(dx, dy=0.0):

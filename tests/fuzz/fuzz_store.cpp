@@ -1,6 +1,5 @@
 // Fuzzes what the game reads back from disk: the input becomes the key-value database file,
 // the text of a date, and a whole file read back.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -9,10 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/platform/clock.h"
-#include "engine/platform/files.h"
 #include "engine/platform/kv_store.h"
+#include "tests/fuzz/work_dir.h"
 
 namespace {
 
@@ -43,15 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TZ", "UTC", 1);
     tzset();
     grit::log::setConsoleEnabled(false);
-    // Memory-backed when there is one: the store syncs its files, and disks are slow.
-    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    pattern += "/gritline-fuzz-store-XXXXXX";
-    if (!mkdtemp(pattern.data())) fail("no temporary directory");
-    g_dir = pattern;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(g_dir, ec);
-    });
+    g_dir = grit::fuzz::makeWorkDir("store");
     return 0;
 }
 
@@ -92,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The input as a whole file.
     const std::string file = g_dir + "/SavedGame.json";
     if (!writeRaw(file, data, size)) fail("cannot write the text file");
-    auto back = grit::files::readText(file);
+    auto back = grit::files::readFile(file, grit::files::FileKind::Save);
     if (!back || *back != text) fail("a file does not read back byte for byte");
     clearWorkFolder();
     return 0;

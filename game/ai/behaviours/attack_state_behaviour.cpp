@@ -14,6 +14,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "game/ai/attack_slots.h"
+#include "game/ai/behaviours/behaviour_helpers.h"
 #include "game/ai/vigil_ai.h"
 
 namespace game {
@@ -21,24 +22,6 @@ namespace game {
 using grit::SceneObject;
 using grit::Vec3;
 using State = VigilAI::State;
-
-namespace {
-
-bool hostile(const VigilAI& ai, const std::string& tag) {
-    const auto& tags = ai.vision.hostileTags;
-    return std::find(tags.begin(), tags.end(), tag) != tags.end();
-}
-
-Vec3 directionOrZero(Vec3 d) {
-    const float len = d.length();
-    return len < 1e-5f ? Vec3{} : d * (1.0f / len);
-}
-
-float drawIn(grit::Random& random, grit::Vec2 range) {
-    return random.range(range.x, range.y);
-}
-
-}  // namespace
 
 void AttackStateBehaviour::reflect(grit::TypeBuilder<AttackStateBehaviour>& t) {
     using A = AttackStateBehaviour;
@@ -214,26 +197,7 @@ void AttackStateBehaviour::callForHelp() {
     _callOthers += engine().time().deltaTime;
     if (_callOthers < callOthersTime) return;
     _callOthers = 0;
-    grit::PhysicsWorld* world = engine().system<grit::PhysicsWorld>();
-    if (!world || !(callRadius > 0)) return;
-    std::array<grit::Ref<grit::Collider>, 20> found{};
-    const int n =
-        world->overlapSphere(object().position(), callRadius,
-                             std::span<grit::Ref<grit::Collider>>(found), agentLayersToCall);
-    for (int i = 0; i < n; ++i) {
-        grit::Collider* c = found[static_cast<size_t>(i)].get();
-        if (!c) continue;
-        VigilAI* other = c->object().getComponent<VigilAI>();
-        if (!other || other == &vigil) continue;
-        const AIStateBehaviour* a = other->attackStateBehaviour.get();
-        const AIStateBehaviour* s = other->coverShooterBehaviour.get();
-        if (!(a && a->receivesCalls()) && !(s && s->receivesCalls())) continue;
-        // One with a target of its own, or a fresher sighting, knows better.
-        if (other->enemyToAttack || other->captureEnemyTimeStamp > vigil.captureEnemyTimeStamp)
-            continue;
-        other->checkEnemyPosition = vigil.enemyColPoint;
-        other->TurnToAttackState();
-    }
+    callAgentsToTarget(vigil, callRadius, agentLayersToCall);
 }
 
 // ---- With a target ----
@@ -241,7 +205,7 @@ void AttackStateBehaviour::callForHelp() {
 void AttackStateBehaviour::engage(SceneObject& t) {
     VigilAI& vigil = *ai;
     _timeToReturnAlert = 0;
-    if (!hostile(vigil, t.tag())) {
+    if (!isHostileTag(vigil, t.tag())) {
         // Given up once vision drops it.
         targetChangedTag = true;
         return;

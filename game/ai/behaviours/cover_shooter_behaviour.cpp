@@ -11,7 +11,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "game/ai/behaviours/cover_queries.h"
+#include "game/ai/behaviours/behaviour_helpers.h"
 #include "game/ai/behaviours/going_to_cover_behaviour.h"
 #include "game/ai/vigil_ai.h"
 
@@ -22,15 +22,6 @@ using grit::Vec3;
 using State = VigilAI::State;
 
 namespace {
-
-bool hostile(const VigilAI& ai, const std::string& tag) {
-    const auto& tags = ai.vision.hostileTags;
-    return std::find(tags.begin(), tags.end(), tag) != tags.end();
-}
-
-float drawIn(grit::Random& random, grit::Vec2 range) {
-    return random.range(range.x, range.y);
-}
 
 const Vec3 kLift{0, kFeetCastLift, 0};
 
@@ -248,7 +239,7 @@ void CoverShooterBehaviour::engage(SceneObject& t, bool foundNoCoverPass) {
     VigilAI& vigil = *ai;
     _timeToReturnAlert = 0;
     if (GoingToCoverBehaviour* g = goingToCover()) g->ReleaseCover();
-    if (!hostile(vigil, t.tag())) {
+    if (!isHostileTag(vigil, t.tag())) {
         // Given up once vision drops it.
         targetChangedTag = true;
         return;

@@ -13,7 +13,7 @@
 #include "engine/nav/nav_world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "game/ai/behaviours/cover_queries.h"
+#include "game/ai/behaviours/behaviour_helpers.h"
 #include "game/ai/behaviours/cover_shooter_behaviour.h"
 #include "game/ai/cover_manager.h"
 #include "game/ai/vigil_ai.h"

@@ -43,9 +43,10 @@ class SaveData {
 
     /// Pretty JSON, members in declaration order.
     std::string toJson() const;
-    /// Overwrites the members present in `text`. False, leaving the record as it was, when the
-    /// text is not a JSON object or a member has the wrong type or range.
-    bool readJson(const std::string& text);
+    /// Overwrites the members present in `text`. False, leaving the record as it was and
+    /// `error` naming the JSON path and the fault, when the text is not a JSON object (or nests
+    /// deeper than any record) or a member has the wrong type or range.
+    bool readJson(const std::string& text, std::string* error = nullptr);
 };
 
 }  // namespace game

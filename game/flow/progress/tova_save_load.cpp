@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/platform/data_dir.h"
-#include "engine/platform/files.h"
 #include "engine/platform/sha256.h"
 
 namespace game {
@@ -87,11 +87,19 @@ void Tova_SaveLoad::LoadProgress(grit::Engine& engine) {
         SaveProgress(engine);
         return;
     }
-    std::optional<std::string> text = grit::files::readText(path);
-    // Text that is not a record is handled exactly like a record that fails its digest.
-    bool intact = text && current().readJson(*text);
-    if (intact) intact = HashGenerator(SaveObjectJSON()) == current().hashOfSaveData;
+    // Anything that is not a record of ours (a FIFO, a link to a device, a huge or deeply nested
+    // file, text of the wrong shape) is handled exactly like a record that fails its digest.
+    std::string why;
+    std::optional<std::string> text =
+        grit::files::readFile(path, grit::files::FileKind::Save, &why);
+    bool intact = text && current().readJson(*text, &why);
+    if (intact && HashGenerator(SaveObjectJSON()) != current().hashOfSaveData) {
+        intact = false;
+        why = "the digest does not match the record";
+    }
     if (!intact) {
+        // The reader's reasons name the file already.
+        grit::log::info("Save file cannot be used: " + (text ? path + ": " : "") + why);
         SaveData::Instance = std::make_unique<SaveData>();
         DeleteProgress(engine);
         SaveProgress(engine);

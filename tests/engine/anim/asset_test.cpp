@@ -2,6 +2,7 @@
 
 #include "engine/core/random.h"
 #include "tests/engine/anim/anim_fixture.h"
+#include "tests/support/hostile_files.h"
 
 using namespace grit;
 using grit::test::AnimFixture;
@@ -166,6 +167,14 @@ TEST(AnimAssets, ContentReaderStaysInsideTheContentFolder) {
     auto read = contentFileReader(animationContentRoot());
     for (const char* bad : {"/etc/passwd", "../CMakeLists.txt", "anim/../../CMakeLists.txt", ""})
         EXPECT_FALSE(read(bad)) << bad;
+    // Links are followed before the rule applies.
+    test::HostileContent content(animationContentRoot() + "/anim/clips/player_run.clip.json",
+                                 ".clip.json");
+    auto hostile = contentFileReader(content.root());
+    for (const std::string& path : content.good())
+        EXPECT_TRUE(hostile(path)) << path;
+    for (const auto& [path, what] : content.hostile())
+        EXPECT_FALSE(hostile(path)) << what;
 }
 
 TEST(AnimAssets, AFailedControllerLeavesTheAnimatorInertWithOneError) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/assets/content_library.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/manual_clock.h"
 
 using namespace grit;
@@ -246,6 +249,129 @@ TEST_F(SceneFileTest, LastLoadRequestOfAFrameWinsAndKeptObjectsSurvive) {
     EXPECT_FALSE(engine.findByName("Old"));
     EXPECT_TRUE(engine.findByName("Keeper"));
     EXPECT_EQ(gOrder, (std::vector<std::string>{"Old:destroyed"}));
+}
+
+// Files made to crash, hang or exhaust the loader: each is one load error naming the file, and
+// the running scene stays.
+TEST_F(SceneFileTest, HostileFilesAreOneClearErrorAndTheSceneStays) {
+    auto scene = [](const std::string& objects, const std::string& version = "1") {
+        return R"({"format": "gritline-scene", "version": )" + version + R"(, "objects": )" +
+               objects + "}";
+    };
+    auto templ = [](const std::string& object,
+                    const std::string& head = R"("format": "gritline-template", "version": 1)") {
+        return "{" + head + R"(, "object": )" + object + "}";
+    };
+    std::string instances = "[";
+    for (int i = 0; i < 3000; ++i)
+        instances += std::string(i ? "," : "") + R"({"template": "templates/big.json"})";
+    instances += "]";
+    std::string components = "[";
+    for (int i = 0; i < 5000; ++i)
+        components += std::string(i ? "," : "") + R"({"type": "Mover"})";
+    components += "]";
+    struct Case {
+        const char* what;
+        std::string scene;
+        std::vector<std::pair<std::string, std::string>> templates;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"instance id not a string",
+         scene(R"([{"template": "templates/t.json", "id": 5}])"),
+         {{"templates/t.json", templ(R"({"name": "T"})")}},
+         "\"id\" must be a string"},
+        {"template format not a string",
+         scene(R"([{"template": "templates/t.json"}])"),
+         {{"templates/t.json", templ(R"({"name": "T"})", R"("format": 1, "version": 1)")}},
+         "'templates/t.json' is not a template file: missing \"format\": \"gritline-template\""},
+        {"template of a newer version",
+         scene(R"([{"template": "templates/t.json"}])"),
+         {{"templates/t.json",
+           templ(R"({"name": "T"})", R"("format": "gritline-template", "version": 99)")}},
+         "unsupported version 99 (this build reads version 1)"},
+        {"template version as text",
+         scene(R"([{"template": "templates/t.json"}])"),
+         {{"templates/t.json",
+           templ(R"({"name": "T"})", R"("format": "gritline-template", "version": "1")")}},
+         "unsupported version a string \"1\""},
+        {"scene version as text",
+         scene(R"([{"name": "A"}])", R"("1")"),
+         {},
+         "scenes/Bad.json: unsupported version a string"},
+        {"scene version as a fraction",
+         scene(R"([{"name": "A"}])", "1.5"),
+         {},
+         "unsupported version 1.5"},
+        {"deep array in a field",
+         scene(R"([{"name": "A", "components": [{"type": "Mover", "fields": {"steps": )" +
+               std::string(1000000, '[') + std::string(1000000, ']') + "}}]}]"),
+         {},
+         "scenes/Bad.json: not valid JSON: nested deeper than 256 levels"},
+        {"a large template instanced many times",
+         scene(instances),
+         {{"templates/big.json", templ(R"({"name": ")" + std::string(1 << 20, 'n') + R"("})")}},
+         "template instances expand to more than 64 MB"},
+        {"thousands of components on one object",
+         scene(R"([{"name": "A", "components": )" + components + "}]"),
+         {},
+         "A: more than 1024 components on one object"},
+        {"template components not a list",
+         scene(R"([{"template": "templates/t.json", "components": [{"type": "Mover"}]}])"),
+         {{"templates/t.json", templ(R"({"name": "T", "components": 3})")}},
+         "the template's \"components\" must be a list"},
+        {"template component not an object",
+         scene(
+             R"([{"template": "templates/t.json", "components": [{"type": "Mover", "fields": {"hits": 1}}]}])"),
+         {{"templates/t.json", templ(R"({"name": "T", "components": [7]})")}},
+         "a component needs a \"type\" name"},
+        {"template child not an object",
+         scene(R"([{"template": "templates/t.json", "children": [{"name": "C"}]}])"),
+         {{"templates/t.json", templ(R"({"name": "T", "children": [7]})")}},
+         "an object entry must be a JSON object"},
+    };
+    lib->addSceneText("Good", kScene);
+    ASSERT_TRUE(engine.loadNow("Good"));
+    for (const Case& c : cases) {
+        for (const auto& [path, text] : c.templates)
+            lib->addText(path, text);
+        lib->addSceneText("Bad", c.scene);
+        LogCapture log;
+        EXPECT_FALSE(engine.loadNow("Bad")) << c.what;
+        ASSERT_EQ(log.entries().size(), 1u) << c.what;
+        EXPECT_NE(log.entries()[0].text.find(c.expected), std::string::npos)
+            << c.what << ": " << log.entries()[0].text.substr(0, 300);
+        EXPECT_LT(log.entries()[0].text.size(), 500u) << c.what;
+        EXPECT_EQ(engine.activeSceneName(), "Good");
+        EXPECT_TRUE(engine.findByName("Player")) << c.what;
+    }
+}
+
+// Templates and scenes read from the folder follow the content-path rule: a link out of the
+// folder or a device inside it is refused like a missing file.
+TEST(SceneFileContent, TemplatesAndScenesStayInsideTheContentFolder) {
+    test::TempDir samples;
+    ASSERT_TRUE(files::writeTextAtomic(
+        samples.file("t.json"),
+        R"({"format": "gritline-template", "version": 1, "object": {"name": "T"}})"));
+    test::HostileContent content(samples.file("t.json"), ".json");
+    Engine engine;
+    ContentLibrary& lib = installContent(engine, {.root = content.root()});
+    for (const std::string& path : content.good()) {
+        std::string error;
+        EXPECT_TRUE(lib.templateDesc(path, error)) << path << ": " << error;
+    }
+    for (const auto& [path, what] : content.hostile()) {
+        std::string error;
+        EXPECT_FALSE(lib.templateDesc(path, error)) << what;
+        EXPECT_NE(error.find(path), std::string::npos) << what << ": " << error;
+    }
+    std::filesystem::create_directories(content.root() + "/scenes");
+    test::makeLink(content.root() + "/../outside/secret.json", content.root() + "/scenes/Out.json");
+    std::string error;
+    EXPECT_FALSE(lib.hasScene("Out"));
+    EXPECT_FALSE(lib.prepareScene("Out", error));
+    EXPECT_NE(error.find("leads outside the content folder"), std::string::npos) << error;
 }
 
 }  // namespace

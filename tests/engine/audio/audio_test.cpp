@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/kv_store.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/manual_clock.h"
 
 using namespace grit;
@@ -159,6 +160,22 @@ TEST_F(AudioTest, MissingClipIsLoggedOnceAndSilent) {
     EXPECT_FALSE(source.isPlaying());
     EXPECT_EQ(logs.count("no_such_sound.wav"), 1);
     EXPECT_TRUE(audio.clip("sounds/no_such_sound.wav")->placeholder);
+}
+
+// Clip paths come from scenes, which may be downloaded: only regular files inside the content
+// folder load, whatever links lie on the way.
+TEST(AudioContentFiles, ClipsStayInsideTheContentFolder) {
+    test::HostileContent content(std::string(GRITLINE_SOURCE_DIR) + "/content/sounds/coin.wav",
+                                 ".wav");
+    AudioSystem audio(AudioConfig{content.root(), true}, std::make_unique<NullAudioDevice>());
+    for (const std::string& path : content.good())
+        EXPECT_FALSE(audio.clip(path)->placeholder) << path;
+    for (const auto& [path, what] : content.hostile()) {
+        LogCapture logs;
+        EXPECT_TRUE(audio.clip(path)->placeholder) << what;
+        EXPECT_EQ(logs.texts(LogLevel::Error).size(), 1u) << what;
+        EXPECT_EQ(logs.count("cannot load clip '" + path + "'"), 1) << what;
+    }
 }
 
 TEST_F(AudioTest, VolumesMultiplyAndSpatialBlendPullsTowardsTheListener) {

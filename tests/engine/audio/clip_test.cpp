@@ -155,7 +155,8 @@ TEST(ClipFiles, UnknownTypesAndMissingFilesSayWhy) {
     AudioClip c;
     std::string error;
     EXPECT_FALSE(loadClipFile("/nonexistent/x.wav", c, error));
-    EXPECT_EQ(error, "file not found");
+    EXPECT_NE(error.find("/nonexistent/x.wav: cannot open (No such file"), std::string::npos)
+        << error;
     EXPECT_FALSE(
         loadClipFile(std::string(GRITLINE_SOURCE_DIR) + "/content/fonts/DejaVuSans.ttf", c, error));
     EXPECT_NE(error.find("unknown sound file type"), std::string::npos);
@@ -170,9 +171,10 @@ TEST(ClipFiles, DevicesAndFoldersAreRefused) {
     std::string error;
     EXPECT_FALSE(loadClipFile("/dev/zero.wav", c, error));  // no such file
     EXPECT_FALSE(loadClipFile("/dev/zero", c, error));
-    EXPECT_EQ(error, "not a regular file");
-    EXPECT_FALSE(loadClipFile(std::string(GRITLINE_SOURCE_DIR) + "/content/sounds", c, error));
-    EXPECT_EQ(error, "not a regular file");
+    EXPECT_EQ(error, "/dev/zero: not a regular file");
+    const std::string folder = std::string(GRITLINE_SOURCE_DIR) + "/content/sounds";
+    EXPECT_FALSE(loadClipFile(folder, c, error));
+    EXPECT_EQ(error, folder + ": not a regular file");
 }
 
 }  // namespace

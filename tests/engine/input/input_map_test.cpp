@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "tests/support/hostile_files.h"
 
 namespace grit::input {
 namespace {
@@ -191,6 +192,71 @@ TEST(InputMapTest, RebindingSurvivesRestartAndBadEntriesFallBackToTheShippedOnes
     log.clear();
     EXPECT_EQ(applyRebinding(untouched, dir.file("absent.json")), 0);
     EXPECT_TRUE(log.entries().empty());
+}
+
+// The rebinding file lives in the data folder, where anything may be put: whatever it holds,
+// the start goes on with the shipped bindings and a few lines naming the file.
+TEST(InputMapTest, HostileRebindingFilesKeepTheShippedBindings) {
+    const std::string head = "{\"format\": \"gritline-input-bindings\", \"version\": 1, ";
+    std::string manyBad = head + "\"buttons\": {";
+    for (int i = 0; i < 50000; ++i)
+        manyBad += (i ? ", \"" : "\"") + std::to_string(i) + "\": [\"k\"]";
+    manyBad += "}}";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"number out of range", head + "\"axes\": {\"Horizontal\": {\"deadZone\": 1e400}}}",
+         "line 1, column 94: number overflow parsing '1e400'"},
+        {"deep version",
+         "{\"format\": \"gritline-input-bindings\", \"version\": " + std::string(200000, '[') +
+             std::string(200000, ']') + "}",
+         "nested deeper than 8 levels at /version/0/0/0/0/0/0/0;"},
+        {"deep pad",
+         head + "\"axes\": {\"Horizontal\": {\"pad\": " + std::string(200000, '[') +
+             std::string(200000, ']') + "}}}",
+         "nested deeper than 8 levels at /axes/Horizontal/pad/0/0/0/0/0;"},
+        {"version as text",
+         "{\"format\": \"gritline-input-bindings\", \"version\": \"" + std::string(1 << 19, 'x') +
+             "\"}",
+         "unsupported version a string \"xxxxxxxx"},
+        {"many bad entries", manyBad, "49990 more bad entries"},
+    };
+    TempDir dir;
+    const std::string path = dir.file(kRebindingFile);
+    const InputMap shipped = loadInputMap(shippedPath());
+    auto expectShipped = [&](const InputMap& m, const std::string& what) {
+        EXPECT_EQ(inputMapToJson(m), inputMapToJson(shipped)) << what;
+    };
+    for (const Case& c : cases) {
+        writeFile(path, c.text);
+        InputMap m = shipped;
+        LogCapture log;
+        EXPECT_EQ(applyRebinding(m, path), 0) << c.what;
+        expectShipped(m, c.what);
+        EXPECT_LE(log.texts(LogLevel::Error).size(), 11u) << c.what;
+        EXPECT_TRUE(log.contains(LogLevel::Error, path)) << c.what;
+        EXPECT_TRUE(log.contains(LogLevel::Error, c.expected))
+            << c.what << ": " << log.texts().back();
+        for (const std::string& line : log.texts())
+            EXPECT_LT(line.size(), 400u) << c.what;
+    }
+    for (const grit::test::SpecialFile& special : grit::test::specialFiles()) {
+        fs::remove(path);
+        special.make(path);
+        InputMap m = shipped;
+        LogCapture log;
+        EXPECT_EQ(applyRebinding(m, path), 0) << special.what;
+        expectShipped(m, special.what);
+        EXPECT_TRUE(log.contains(LogLevel::Error, path + ": not a regular file")) << special.what;
+        // The shipped map's loader takes the same reader.
+        InputMap loaded = loadInputMap(path);
+        EXPECT_TRUE(loaded.buttons.empty() && loaded.axes.empty()) << special.what;
+        EXPECT_TRUE(log.contains(LogLevel::Error, "input map " + path + ": not a regular file"))
+            << special.what;
+    }
 }
 
 }  // namespace

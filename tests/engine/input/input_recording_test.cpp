@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/shipped_input_map.h"
 
 namespace grit::input {
@@ -158,6 +159,9 @@ TEST(InputRecordingTest, ForeignNewerTruncatedAndCorruptFilesAreClearErrors) {
         {"gritline-input-recording 1\nframe 0x1p-6 1\ne warp 0 0 0 0 0 0 0 -\nend 1\n",
          "rec:3: unknown event type \"warp\""},
         {"gritline-input-recording 1\nframe nan 0\nend 1\n", "rec:2: bad frame line"},
+        // A double beyond the float range would replay as an infinite position.
+        {"gritline-input-recording 1\nframe 0x1p-6 1\ne mousemove 0 0 0x1p+200 0 0 0 0 -\nend 1\n",
+         "rec:3: bad number"},
         {"gritline-input-recording 1\nframe 0x1p-6 0\nend 3\n", "rec:3: end line counts 3"},
         {"gritline-input-recording 1\nend 0\nframe 0x1p-6 0\n", "rec:3: text after the end line"},
     };
@@ -178,6 +182,17 @@ TEST(InputRecordingTest, ForeignNewerTruncatedAndCorruptFilesAreClearErrors) {
     InputReplay missing;
     EXPECT_FALSE(missing.load(tempFile("absent.rec"), error));
     EXPECT_NE(error.find("absent.rec"), std::string::npos);
+    // A FIFO or a device given as the recording is refused at once, never waited on or read
+    // without end.
+    for (const grit::test::SpecialFile& special : grit::test::specialFiles()) {
+        const std::string path = tempFile("special.rec");
+        std::remove(path.c_str());
+        special.make(path);
+        InputReplay replay;
+        EXPECT_FALSE(replay.load(path, error)) << special.what;
+        EXPECT_NE(error.find(path + ": not a regular file"), std::string::npos) << error;
+        std::remove(path.c_str());
+    }
 }
 
 }  // namespace

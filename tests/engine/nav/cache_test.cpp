@@ -14,6 +14,7 @@
 #include "engine/nav/nav_hash.h"
 #include "engine/nav/nav_world.h"
 #include "tests/engine/nav/nav_fixture.h"
+#include "tests/support/hostile_files.h"
 
 using namespace grit;
 namespace fs = std::filesystem;
@@ -55,6 +56,31 @@ dtMeshHeader tileHeader(std::vector<uint8_t>& f) {
 size_t polysOffset(const dtMeshHeader& h) {
     return dtAlign4(sizeof(dtMeshHeader)) + dtAlign4(12 * h.vertCount);
 }
+// Gives the first tile `links` link slots, moving everything after them, and fixes every size
+// and the checksum: a tile whose counts agree with its bytes in every way the file can tell.
+void setLinkCount(std::vector<uint8_t>& f, int links) {
+    dtMeshHeader h = tileHeader(f);
+    const size_t tileAt = firstTile(f) - f.data();
+    const size_t linksAt = tileAt + polysOffset(h) + dtAlign4(sizeof(dtPoly) * h.polyCount);
+    const size_t oldBytes = sizeof(dtLink) * h.maxLinkCount, newBytes = sizeof(dtLink) * links;
+    uint32_t size;
+    std::memcpy(&size, f.data() + tileAt - 8, 4);
+    auto padded = [](size_t n) { return (n + 7) & ~size_t(7); };
+    const size_t oldPadded = padded(size);
+    f.erase(f.begin() + linksAt, f.begin() + linksAt + oldBytes);
+    f.insert(f.begin() + linksAt, newBytes, 0);
+    size = static_cast<uint32_t>(size - oldBytes + newBytes);
+    // The record's padding follows the tile's bytes.
+    const size_t tileEnd = tileAt + size;
+    f.erase(f.begin() + tileEnd, f.begin() + tileEnd + (oldPadded - (size + oldBytes - newBytes)));
+    f.insert(f.begin() + tileEnd, padded(size) - size, 0);
+    std::memcpy(f.data() + tileAt - 8, &size, 4);
+    h.maxLinkCount = links;
+    std::memcpy(f.data() + tileAt, &h, sizeof(h));
+    const uint64_t payload = f.size() - headerBytes(f);
+    std::memcpy(f.data() + 32, &payload, 8);
+    resign(f);
+}
 
 class NavCache : public ::testing::Test {
   protected:
@@ -66,6 +92,12 @@ class NavCache : public ::testing::Test {
         config_.cacheDirectory = dir_.string();
     }
     void TearDown() override { fs::remove_all(dir_); }
+    /// Bakes `input` once, so its cache file exists; returns the file's path.
+    std::string bakeIntoCache(const NavBakeInput& input) {
+        NavWorld world(config_);
+        EXPECT_TRUE(world.build(input));
+        return world.lastBuild().cacheFile;
+    }
     fs::path dir_;
     NavWorldConfig config_;
 };
@@ -152,14 +184,22 @@ TEST_F(NavCache, DamagedFilesAreRejectedAndRebuilt) {
              resign(f);
          },
          "detail mesh range"},
+        {"a polygon without detail triangles",
+         [](auto& f) {
+             dtMeshHeader h = tileHeader(f);
+             size_t at = polysOffset(h) + dtAlign4(sizeof(dtPoly) * h.polyCount) +
+                         dtAlign4(sizeof(dtLink) * h.maxLinkCount);
+             reinterpret_cast<dtPolyDetail*>(firstTile(f) + at)->triCount = 0;
+             resign(f);
+         },
+         "detail mesh range"},
+        // Consistent sizes and checksum: Detour would build its free list of links from slot -1.
+        {"no link slots", [](auto& f) { setLinkCount(f, 0); }, "link count 0 below the"},
+        {"too few link slots", [](auto& f) { setLinkCount(f, tileHeader(f).maxLinkCount / 2); },
+         "below the"},
     };
     NavBakeInput input = test::yardInput();
-    std::string file;
-    {
-        NavWorld world(config_);
-        ASSERT_TRUE(world.build(input));
-        file = world.lastBuild().cacheFile;
-    }
+    const std::string file = bakeIntoCache(input);
     const std::vector<uint8_t> good = readAll(file);
     ASSERT_FALSE(good.empty());
     for (const Case& c : cases) {
@@ -179,6 +219,25 @@ TEST_F(NavCache, DamagedFilesAreRejectedAndRebuilt) {
                   NavPathStatus::Complete)
             << c.name;
         EXPECT_EQ(readAll(file), good) << c.name << ": the rebuilt mesh is cached again";
+    }
+}
+
+// A FIFO would block the start for ever and a device would be read without end: the mesh is
+// baked instead, and the cache written anew.
+TEST_F(NavCache, SpecialFilesAtTheCachePathAreBakedOver) {
+    NavBakeInput input = test::yardInput();
+    const std::string file = bakeIntoCache(input);
+    const std::vector<uint8_t> good = readAll(file);
+    for (const test::SpecialFile& special : test::specialFiles()) {
+        fs::remove(file);
+        special.make(file);
+        NavWorld world(config_);
+        LogCapture log;
+        ASSERT_TRUE(world.build(input)) << special.what;
+        EXPECT_TRUE(world.lastBuild().cacheRejected) << special.what;
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "not a regular file")) << special.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << special.what;
+        EXPECT_EQ(readAll(file), good) << special.what;
     }
 }
 

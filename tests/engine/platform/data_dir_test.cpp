@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
-#include "engine/platform/files.h"
-#include "tests/engine/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace grit;
 
@@ -82,6 +82,24 @@ TEST(DataDirectory, UnusableDirectoryIsOneErrorAndNotWritable) {
         EXPECT_TRUE(log.contains(LogLevel::Error, path));
         EXPECT_TRUE(log.contains(LogLevel::Error, "kept in memory"));
     }
+}
+
+// A start with the same process id as a crashed earlier run (a container) finds that run's
+// temporaries in the folder and in the navmesh cache below it: they go before anything is
+// written, so they can neither block nor pile up.
+TEST(DataDirectory, LeftoverTemporariesGoAtStartUp) {
+    test::TempDir tmp;
+    const std::string pid = std::to_string(getpid());
+    std::filesystem::create_directories(tmp.file("navmesh"));
+    for (const std::string& name :
+         {"SavedGame.json.tmp-" + pid + "-0", "progress.db.tmp-" + pid + "-7",
+          "navmesh/00ab.navmesh.tmp-" + pid + "-0123456789abcdef"})
+        ASSERT_TRUE(files::writeTextAtomic(tmp.file(name), "left"));
+    ASSERT_TRUE(files::writeTextAtomic(tmp.file("SavedGame.json"), "kept"));
+    DataDirectory d = resolveDataDirectory(tmp.path());
+    ASSERT_TRUE(d.writable);
+    EXPECT_EQ(tmp.entries(), (std::vector<std::string>{"SavedGame.json", "navmesh"}));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.file("navmesh")));
 }
 
 }  // namespace

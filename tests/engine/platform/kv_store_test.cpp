@@ -9,9 +9,10 @@
 #include <limits>
 #include <random>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
-#include "engine/platform/files.h"
-#include "tests/engine/platform/temp_dir.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/temp_dir.h"
 
 using namespace grit;
 using grit::test::TempDir;
@@ -129,7 +130,7 @@ TEST(KeyValueStore, ValuesWrittenBeforeTheProcessIsKilledSurvive) {
 }
 
 std::string bytesOf(const std::string& path) {
-    return files::readText(path).value_or("<none>");
+    return files::readFile(path, files::FileKind::Store).value_or("<none>");
 }
 
 void makeGarbage(const std::string& path) {
@@ -170,9 +171,41 @@ void makeForeignDatabase(const std::string& path) {
 void makeStaleIndex(const std::string& path) {
     const std::string fixture =
         std::string(GRITLINE_SOURCE_DIR) + "/tests/engine/platform/data/stale_index.db";
-    const std::optional<std::string> bytes = files::readText(fixture);
+    const std::optional<std::string> bytes = files::readFile(fixture, files::FileKind::Store);
     ASSERT_TRUE(bytes.has_value()) << fixture;
     ASSERT_TRUE(files::writeTextAtomic(path, *bytes));
+}
+
+void exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK)
+        << sql << ": " << (message ? message : "");
+}
+
+void makeDatabase(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    exec(db, sql);
+    sqlite3_close(db);
+}
+
+// Another program's databases: never adopted, extended or switched to another journal.
+void makeOtherProgramsDatabase(const std::string& path) {
+    makeDatabase(path, "PRAGMA application_id = 1234; CREATE TABLE notes (text)");
+}
+void makeDatabaseWithOtherTables(const std::string& path) {
+    makeDatabase(path, "CREATE TABLE users (name); INSERT INTO users VALUES ('ann')");
+}
+void makeOurTableBesideOthers(const std::string& path) {
+    makeDatabase(path,
+                 "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                 "CREATE TABLE users (name)");
+}
+void makeFifo(const std::string& path) {
+    test::makeFifo(path);
+}
+void makeLinkToZero(const std::string& path) {
+    test::makeLink("/dev/zero", path);
 }
 
 TEST(KeyValueStore, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
@@ -182,7 +215,11 @@ TEST(KeyValueStore, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
     };
     for (Case c :
          {Case{"garbage", makeGarbage}, Case{"damaged pages", makeDamagedPages},
-          Case{"foreign database", makeForeignDatabase}, Case{"stale index", makeStaleIndex}}) {
+          Case{"foreign database", makeForeignDatabase}, Case{"stale index", makeStaleIndex},
+          Case{"another program's database", makeOtherProgramsDatabase},
+          Case{"tables of another program", makeDatabaseWithOtherTables},
+          Case{"our table among others", makeOurTableBesideOthers}, Case{"fifo", makeFifo},
+          Case{"link to /dev/zero", makeLinkToZero}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir.file("prefs.db");
@@ -303,6 +340,128 @@ TEST(KeyValueStore, WritesBlockedByAnotherProcessAreSavedOnceTheLockIsGone) {
     EXPECT_EQ(reopened.getInt("Coins"), 2);
     EXPECT_EQ(reopened.getString("Name"), "kept");
     EXPECT_TRUE(log.contains(LogLevel::Info, "can be written again"));
+}
+
+int64_t pragma(const std::string& path, const char* name) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    int64_t value = -1;
+    if (sqlite3_prepare_v2(db, (std::string("PRAGMA ") + name).c_str(), -1, &stmt, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+TEST(KeyValueStore, StoresCarryTheirOwnMarkAndOlderStoresAreKept) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    // A store written before the mark existed: the table alone, no id, no version.
+    makeDatabase(path,
+                 "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                 "INSERT INTO kv VALUES ('Levels', 0, 4)");
+    LogCapture log;
+    {
+        KeyValueStore s(path);
+        EXPECT_TRUE(s.persistent());
+        EXPECT_EQ(s.getInt("Levels"), 4);
+    }
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_EQ(pragma(path, "application_id"), 0x4752544C);
+    EXPECT_EQ(pragma(path, "user_version"), 1);
+
+    // One written by a newer version of the game is read but never written.
+    makeDatabase(path, "PRAGMA user_version = 2");
+    const std::string before = bytesOf(path);
+    KeyValueStore s(path);
+    EXPECT_FALSE(s.persistent());
+    EXPECT_EQ(s.getInt("Levels"), 4);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "newer version of the game (store version 2)"));
+    s.setInt("Levels", 5);
+    EXPECT_TRUE(bytesOf(path) == before);
+}
+
+// A second program holds the file while the store opens, and lets go later. Its last commits
+// are still in the log file: the store must never read the main file alone and take its older
+// values for the current ones.
+TEST(KeyValueStore, ALockHeldThroughTheOpeningIsWaitedOutAndNothingIsLost) {
+    struct Case {
+        const char* what;
+        const char* lock;  // run by the holder after its own commit
+        bool readable;     // whether the values can be read under the lock
+    };
+    const Case cases[] = {
+        {"a writer", "BEGIN IMMEDIATE", true},
+        {"an exclusive holder",
+         "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT 1 FROM kv", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("prefs.db");
+        {
+            KeyValueStore seed(path);
+            seed.setInt("Coins", 1);
+            seed.setInt("Gems", 7);
+        }
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+        exec(holder, "PRAGMA wal_autocheckpoint = 0; UPDATE kv SET value = 5 WHERE key = 'Coins'");
+        exec(holder, c.lock);
+
+        LogCapture log;
+        KeyValueStore s(path, StoreOptions{20, 20});
+        if (c.readable) {
+            EXPECT_EQ(s.getInt("Coins"), 5) << "the log's commit is read";
+        } else {
+            EXPECT_FALSE(s.hasKey("Coins")) << "no stale value from the main file";
+            EXPECT_TRUE(log.contains(LogLevel::Error, "cannot be read yet"));
+        }
+        s.setInt("Levels", 2);
+        s.setInt("Gems", 9);
+        EXPECT_FALSE(s.persistent()) << "still locked";
+        EXPECT_EQ(log.texts(LogLevel::Error).size(), 1u) << "one line, however many writes";
+
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        s.setInt("Energy", 40);
+        EXPECT_TRUE(s.persistent());
+        EXPECT_EQ(s.getInt("Coins"), 5);
+        // Unread values were not known when the run changed them: the file's stay.
+        EXPECT_EQ(s.getInt("Gems"), c.readable ? 9 : 7);
+
+        KeyValueStore reopened(path);
+        EXPECT_EQ(reopened.getInt("Coins"), 5);
+        EXPECT_EQ(reopened.getInt("Levels"), 2);
+        EXPECT_EQ(reopened.getInt("Energy"), 40);
+        EXPECT_EQ(reopened.getInt("Gems"), c.readable ? 9 : 7);
+    }
+}
+
+TEST(KeyValueStore, ABatchReachesTheFileAsOneTransaction) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    KeyValueStore s(path);
+    {
+        KeyValueStore::Batch batch(s);
+        s.setInt("Energy", 40);
+        s.setInt("Daimonds", 100);
+        {
+            KeyValueStore::Batch inner(s);
+            s.setInt("Coins", 500);
+        }
+        KeyValueStore outside(path);
+        EXPECT_FALSE(outside.hasKey("Coins")) << "nothing is written before the batch ends";
+        s.setInt("Start", 1);
+    }
+    KeyValueStore after(path);
+    EXPECT_EQ(after.getInt("Energy"), 40);
+    EXPECT_EQ(after.getInt("Daimonds"), 100);
+    EXPECT_EQ(after.getInt("Coins"), 500);
+    EXPECT_EQ(after.getInt("Start"), 1);
 }
 
 }  // namespace

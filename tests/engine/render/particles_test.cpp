@@ -94,5 +94,22 @@ TEST_F(ParticlesTest, CameraMapsWorldPointsToPixelsAndPixelsBackToRays) {
     EXPECT_LT(cam.worldToScreen(o.position() + o.forward() * 5 + o.up(), 640, 360).y, 180);
 }
 
+TEST_F(ParticlesTest, AScaledEmitterEmitsSmallerSlowerParticles) {
+    for (const float scale : {1.0f, 0.25f}) {
+        ParticleSystem& p = make();
+        p.object().setLocalScale({scale, scale, scale});
+        p.burst = 1;
+        p.rate = 0;
+        p.spread = 0;
+        p.speed = 4;
+        p.lifetime = 5;
+        p.simulate(0.01f);  // emitted
+        p.simulate(0.25f);  // and moved
+        ASSERT_EQ(p.aliveCount(), 1);
+        EXPECT_FLOAT_EQ(p.particles()[0].scale, scale);
+        EXPECT_NEAR(p.particles()[0].position.y, 4 * scale * 0.25f, 1e-5f);
+    }
+}
+
 }  // namespace
 }  // namespace grit::render

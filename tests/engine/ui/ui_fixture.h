@@ -49,7 +49,9 @@ struct UiFixture : ::testing::Test {
     SceneObject* canvasObject = nullptr;
     Canvas* canvas = nullptr;
 
-    UiFixture() : ui(engine.addSystem(std::make_unique<UiSystem>())) {
+    UiFixture() : UiFixture(UiConfig{}) {}
+    explicit UiFixture(UiConfig config)
+        : ui(engine.addSystem(std::make_unique<UiSystem>(std::move(config)))) {
         registerUiTypes(engine.types());
         ui.setScreenSize(1920, 1080);
         canvasObject = &engine.createObject("Canvas");

@@ -1,8 +1,11 @@
 #include <cmath>
 
 #include "engine/render/image.h"
+#include "engine/ui/font_cache.h"
+#include "engine/ui/texture_store.h"
 #include "engine/ui/utf8.h"
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/hostile_files.h"
 
 using namespace grit;
 using namespace grit::test;
@@ -303,7 +306,15 @@ TEST_F(UiFixture, VisibleFlagAndPreserveAspect) {
     EXPECT_TRUE(ui.drawList().cmds.empty());
 }
 
-TEST_F(UiFixture, SpriteFromPngKeepsItsPixelsAndAspect) {
+// A UI whose content folder is a fresh temporary one.
+struct TempContent {
+    test::TempDir dir;
+};
+struct UiTempContentFixture : TempContent, UiFixture {
+    UiTempContentFixture() : UiFixture(UiConfig{dir.path()}) {}
+};
+
+TEST_F(UiTempContentFixture, SpriteFromPngKeepsItsPixelsAndAspect) {
     render::Image png;
     png.width = 4;
     png.height = 2;
@@ -312,10 +323,11 @@ TEST_F(UiFixture, SpriteFromPngKeepsItsPixelsAndAspect) {
         png.pixels[i * 4 + 0] = static_cast<uint8_t>(i * 30);  // a ramp, so rows and columns show
         png.pixels[i * 4 + 3] = 255;
     }
-    std::string path = ::testing::TempDir() + "ui_sprite_test.png", error;
-    ASSERT_TRUE(render::writePng(path, png, error)) << error;
+    const std::string path = "ui_sprite_test.png";
+    std::string error;
+    ASSERT_TRUE(render::writePng(dir.file(path), png, error)) << error;
     auto& img = box("img", {0, 0}, {200, 200}).addComponent<Image>();
-    img.sprite = path;  // absolute paths bypass the content folder
+    img.sprite = path;
     img.preserveAspect = true;
     frame();
     const UiDrawCmd& cmd = ui.drawList().cmds.at(0);
@@ -347,18 +359,40 @@ TEST_F(UiFixture, MissingSpriteIsLoggedAndShownMagenta) {
     EXPECT_EQ(tex.rgba[2], 255);
 }
 
-TEST_F(UiFixture, SpritesAndFontsMustBeRegularFiles) {
-    LogCapture logs;
-    auto& img = box("img", {0, 0}, {10, 10}).addComponent<Image>();
-    img.sprite = "/dev/zero";  // would be read forever
-    auto& text = box("t", {0, 0}, {100, 10}).addComponent<Text>();
-    text.text = "x";
-    text.font = "/dev/zero";
-    frame();
-    EXPECT_TRUE(
-        logs.contains(LogLevel::Error, "cannot load sprite '/dev/zero': not a regular file"));
-    EXPECT_TRUE(logs.contains(LogLevel::Error, "cannot open font '/dev/zero': not a regular file"));
-    EXPECT_TRUE(text.showsPlaceholder());
+// Sprite and font paths come from scenes, which may be downloaded: only regular files inside
+// the content folder load, whatever links lie on the way.
+TEST(UiContentFiles, SpritesAndFontsStayInsideTheContentFolder) {
+    const std::string source = std::string(GRITLINE_SOURCE_DIR) + "/content/";
+    struct Kind {
+        const char* ext;
+        std::string sample;
+        bool (*loads)(UiTextureStore&, const std::string& root, const std::string& path);
+    };
+    const Kind kinds[] = {
+        {".png", source + "ui/arrow_left.png",
+         [](UiTextureStore& t, const std::string& root, const std::string& path) {
+             SpriteCache sprites(t, root);
+             return !sprites.get(path).placeholder;
+         }},
+        {".ttf", source + "fonts/DejaVuSans.ttf",
+         [](UiTextureStore& t, const std::string& root, const std::string& path) {
+             FontCache fonts(t, root);
+             return fonts.face(path, 16).valid();
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.ext);
+        test::HostileContent content(kind.sample, kind.ext);
+        UiTextureStore textures;
+        for (const std::string& path : content.good())
+            EXPECT_TRUE(kind.loads(textures, content.root(), path)) << path;
+        for (const auto& [path, what] : content.hostile()) {
+            LogCapture logs;
+            EXPECT_FALSE(kind.loads(textures, content.root(), path)) << what;
+            EXPECT_EQ(logs.texts(LogLevel::Error).size(), 1u) << what;
+            EXPECT_EQ(logs.count(path), 1) << what << ": the error names the path";
+        }
+    }
 }
 
 TEST_F(UiFixture, MaskEmitsStencilPushAndPop) {

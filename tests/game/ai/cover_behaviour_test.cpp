@@ -11,10 +11,12 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
+#include "engine/render/components.h"
 #include "game/ai/attack_slots.h"
 #include "game/ai/behaviours/cover_shooter_behaviour.h"
 #include "game/ai/behaviours/going_to_cover_behaviour.h"
 #include "game/ai/cover_manager.h"
+#include "game/ai/demo/shoot.h"
 #include "game/combat/agent_gun.h"
 #include "game/combat/player_damage_receiver.h"
 #include "game/player/third_person_controller.h"
@@ -284,7 +286,7 @@ TEST_F(CoverScene, BurstsOfRealRoundsHurtThePlayer) {
     seconds(4);
     ASSERT_GT(gun.roundsFired(), 2);
     EXPECT_GT(receiver.hitsTaken(), 0);
-    EXPECT_FLOAT_EQ(controller.Health, 100 - 6.0f * static_cast<float>(receiver.hitsTaken()));
+    EXPECT_FLOAT_EQ(controller.Health, 100 - 4.0f * static_cast<float>(receiver.hitsTaken()));
     EXPECT_LT(flat(receiver.lastShotFrom(), ai.object().position()), 0.5f);
 }
 
@@ -296,6 +298,28 @@ TEST_F(CoverScene, TheCoverHeightAidLogsTheHeightOrTheMissingCollider) {
     EXPECT_TRUE(
         log.contains(grit::LogLevel::Info, "The object with name Crate has a height of: 1.5"));
     EXPECT_TRUE(log.contains(grit::LogLevel::Info, "The object with name Marker has no collider."));
+}
+
+TEST_F(CoverScene, TheSampleShotDrawsItsLineToTheAimPointForAFifthOfASecond) {
+    VigilAI& ai = shooter("Gunman", {0, 0, -6});
+    grit::SceneObject& o = ai.object();
+    auto& line = o.addComponent<grit::render::LineRenderer>();
+    Shoot& shot = o.addComponent<Shoot>();
+    grit::SceneObject& gun = engine.createObject("Gun");
+    gun.setPosition({0.2f, 1.3f, -5.5f});
+    shot.gun = &gun;
+    step();
+    EXPECT_FALSE(line.enabled());
+    cs(ai).hitPoint = {0, 0.3f, 4};
+    shot.ShootTarget();
+    ASSERT_TRUE(line.enabled());
+    ASSERT_EQ(line.positions.size(), 2u);
+    EXPECT_TRUE(grit::samePoint(line.positions[0], {0.2f, 1.5f, -5.5f}));
+    EXPECT_TRUE(grit::samePoint(line.positions[1], {0, 1.5f, 4}));
+    seconds(0.1);
+    EXPECT_TRUE(line.enabled());
+    seconds(0.15);
+    EXPECT_FALSE(line.enabled());
 }
 
 }  // namespace

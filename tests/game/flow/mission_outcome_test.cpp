@@ -1,4 +1,6 @@
 // The win sequence, the fail panel, pause, and the ways out of a gameplay scene.
+#include <sqlite3.h>
+
 #include "tests/game/flow/flow_fixture.h"
 
 namespace game::test {
@@ -35,6 +37,83 @@ TEST_F(MissionOutcomeTest, WinningStoresTheLevelAtOnceAndPaysASecondLater) {
     EXPECT_EQ(store->getInt("Coin"), 0);
     EXPECT_FALSE(log.contains("No Internet"));
 }
+
+// Another program holds the store while the game starts (a backup tool, a second copy of the
+// game) and lets go before the win, or only after it: the win reaches the file once it can, and
+// the log never calls a win stored that is only in memory.
+struct LockedStart {
+    const char* what;
+    const char* lock;
+    bool releasedBeforeTheWin;
+    const char* line;
+    int levelsAfter, coinsAfter;
+};
+
+class LockedStoreAtStart : public MissionOutcomeTest,
+                           public ::testing::WithParamInterface<LockedStart> {};
+
+TEST_P(LockedStoreAtStart, TheWinReachesTheFile) {
+    const LockedStart& c = GetParam();
+    const std::string path = (dataDir / "progress.db").string();
+    {
+        grit::KeyValueStore seed(path);
+        for (auto [key, value] : {std::pair{"Start", 1},
+                                  {"Coins", 800},
+                                  {"Energy", 40},
+                                  {"Daimonds", 100},
+                                  {"Levels", 1}})
+            seed.setInt(key, value);
+    }
+    // The holder's last commit stays in the log file while it holds the store.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder,
+                           "PRAGMA wal_autocheckpoint = 0; "
+                           "UPDATE kv SET value = 2 WHERE key = 'Levels'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, c.lock, nullptr, nullptr, nullptr), SQLITE_OK);
+    auto release = [&] {
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    };
+
+    store = std::make_shared<grit::KeyValueStore>(path, grit::StoreOptions{20, 20});
+    engine.provide<grit::KeyValueStore>(store);
+    startAtMenu();
+    frames(1);
+    ASSERT_TRUE(engine.loadNow("GamePlay"));
+    frames(1);
+    if (c.releasedBeforeTheWin) release();
+    ui().MissionComplete();
+    run(1.1);
+    EXPECT_TRUE(log.contains(grit::LogLevel::Info, c.line)) << log.texts().back();
+    if (!c.releasedBeforeTheWin) release();
+
+    // The game ends.
+    engine.provide<grit::KeyValueStore>(std::make_shared<grit::KeyValueStore>());
+    store.reset();
+    grit::KeyValueStore file(path);
+    EXPECT_EQ(file.getInt("Levels"), c.levelsAfter);
+    EXPECT_EQ(file.getInt("Coins"), c.coinsAfter);
+    EXPECT_EQ(file.getInt("Daimonds"), 100) << "the first-launch grant is not paid again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LockedStoreAtStart,
+    ::testing::Values(
+        // The values, the log's last commit included, are read under a writer's lock.
+        LockedStart{"Writer", "BEGIN IMMEDIATE", true, "Mission won: level 3 stored, 1100 coins", 3,
+                    1100},
+        // Nothing can be read under an exclusive lock: the run starts at level 0, and what the
+        // file holds wins over what the run wrote without knowing it.
+        LockedStart{"Exclusive",
+                    "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT 1 FROM kv", true,
+                    "Mission won: level 2 stored, 1100 coins", 2, 1100},
+        // Let go only after the win: kept in memory, and saved when the game ends.
+        LockedStart{"ReleasedAfterTheWin", "BEGIN IMMEDIATE", false,
+                    "Mission won: level 3 kept in memory, 1100 coins", 3, 1100}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(MissionOutcomeTest, OfflineWinStillSavesAndPays) {
     startLevel(0);

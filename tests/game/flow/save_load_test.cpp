@@ -2,11 +2,12 @@
 // store), the atomic writer, and disks that cannot be written.
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/files.h"
+#include "engine/core/files.h"
 #include "engine/platform/sha256.h"
 #include "game/flow/progress/progress_store.h"
 #include "game/flow/progress/tova_save_load.h"
 #include "tests/game/flow/flow_fixture.h"
+#include "tests/support/hostile_files.h"
 
 namespace game::test {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using SaveLoadTest = FlowTest;
 
 std::string readFile(const std::string& path) {
-    return grit::files::readText(path).value_or("");
+    return grit::files::readFile(path, grit::files::FileKind::Save).value_or("");
 }
 
 TEST_F(SaveLoadTest, FirstLaunchWritesANewGameWithItsDigest) {
@@ -160,12 +161,42 @@ INSTANTIATE_TEST_SUITE_P(
                     j["dailyRewardsData"]["rewards"] = 3;
                     return j.dump(4);
                 }},
+        BadFile{"DeepMember",
+                [](auto j) {
+                    // Deep enough to overflow the stack of a recursive reader.
+                    std::string text = j.dump(4);
+                    text.insert(1, "\"deep\": " + std::string(100000, '[') +
+                                       std::string(100000, ']') + ",");
+                    return text;
+                }},
+        BadFile{"LargerThanAnySave",
+                [](auto) {
+                    return std::string(grit::files::maxBytes(grit::files::FileKind::Save) + 1, '[');
+                }},
         BadFile{"ClaimedIsText",
                 [](auto j) {
                     j["dailyRewardsData"]["rewards"] = {{{"name", "a"}, {"isClaimed", "yes"}}};
                     return j.dump(4);
                 }}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A FIFO would block the start for ever and a device would be read without end: both are
+// taken for a damaged file, replaced by a fresh save, and the start goes on.
+TEST_F(SaveLoadTest, SpecialFilesAtTheSavePathAreReplacedByAFreshSave) {
+    for (const grit::test::SpecialFile& special : grit::test::specialFiles()) {
+        SCOPED_TRACE(special.what);
+        std::filesystem::remove(savePath());
+        special.make(savePath());
+        log.clear();
+        startAtMenu();
+        EXPECT_EQ(log.count("Save file modification detected, Resetting your progress !"), 1);
+        EXPECT_TRUE(log.contains(grit::LogLevel::Info, "not a regular file"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(savePath())));
+        log.clear();
+        Tova_SaveLoad::LoadProgress(engine);
+        EXPECT_FALSE(log.contains(grit::LogLevel::Warning, "modification"));
+    }
+}
 
 TEST_F(SaveLoadTest, SavesGoThroughTheAtomicWriter) {
     static std::vector<grit::files::WriteStage> stages;

@@ -14,7 +14,7 @@
 namespace grit::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         char pattern[] = "/tmp/gritline-platform-XXXXXX";
         const char* made = mkdtemp(pattern);
@@ -38,7 +38,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::string path_;
 };
 

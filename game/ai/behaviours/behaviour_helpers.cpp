@@ -1,9 +1,11 @@
-#include "game/ai/behaviours/cover_queries.h"
+#include "game/ai/behaviours/behaviour_helpers.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
 #include "engine/core/engine.h"
+#include "engine/core/random.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "game/ai/behaviours/ai_state_behaviour.h"
@@ -31,6 +33,15 @@ void callAgentsToTarget(VigilAI& caller, float radius, uint32_t layers) {
         other->checkEnemyPosition = caller.enemyColPoint;
         other->TurnToAttackState();
     }
+}
+
+bool isHostileTag(const VigilAI& ai, const std::string& tag) {
+    const auto& tags = ai.vision.hostileTags;
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+float drawIn(grit::Random& random, grit::Vec2 range) {
+    return random.range(range.x, range.y);
 }
 
 grit::Vec3 directionOrZero(grit::Vec3 d) {
