@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
     grit::Engine engine({options->seed});
     // The screen as the game sees it, headless too.
     const bool sized = options->windowWidth > 0;
-    engine.provide<grit::Display>(
-        sized ? std::make_shared<grit::Display>(window.get(), options->windowWidth,
-                                                options->windowHeight)
-              : std::make_shared<grit::Display>(window.get()));
+    engine.provide<grit::Display>(sized ? std::make_shared<grit::Display>(window.get(),
+                                                                          options->windowWidth,
+                                                                          options->windowHeight)
+                                        : std::make_shared<grit::Display>(window.get()));
     game::GameSetup setup;
     setup.dataDir = options->dataDir;
     setup.headless = options->headless;

@@ -13,9 +13,9 @@
 #include "game/ai/ai_debug_overlay.h"
 #include "game/common/input_mode.h"
 #include "game/common/test_hooks.h"
-#include "game/hud/key_bindings.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/main_menu_handler.h"
+#include "game/hud/key_bindings.h"
 #include "game/registry.h"
 
 namespace game {

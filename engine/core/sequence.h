@@ -13,12 +13,12 @@ class Engine;
 
 /// Something a sequence can wait on; completed by its producer (a download, a load).
 class Operation {
-public:
+  public:
     Operation() : state_(std::make_shared<State>()) {}
     bool done() const { return state_->done; }
     void complete() { state_->done = true; }
 
-private:
+  private:
     struct State {
         bool done = false;
     };
@@ -34,7 +34,7 @@ struct WaitRequest {
 };
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         WaitRequest request;
         Sequence get_return_object() {
@@ -60,7 +60,7 @@ public:
     ~Sequence() { reset(); }
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     void reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -78,13 +78,23 @@ struct WaitAwaiter {
 
 namespace wait {
 /// Seconds of scaled time (stops while the time scale is 0).
-inline WaitAwaiter seconds(double s) { return {{WaitKind::Seconds, s, {}}}; }
+inline WaitAwaiter seconds(double s) {
+    return {{WaitKind::Seconds, s, {}}};
+}
 /// Seconds of real time.
-inline WaitAwaiter unscaledSeconds(double s) { return {{WaitKind::UnscaledSeconds, s, {}}}; }
-inline WaitAwaiter nextFrame() { return {{WaitKind::NextFrame, 0, {}}}; }
+inline WaitAwaiter unscaledSeconds(double s) {
+    return {{WaitKind::UnscaledSeconds, s, {}}};
+}
+inline WaitAwaiter nextFrame() {
+    return {{WaitKind::NextFrame, 0, {}}};
+}
 /// After the frame's rendering and UI, before deferred destroys.
-inline WaitAwaiter endOfFrame() { return {{WaitKind::EndOfFrame, 0, {}}}; }
-inline WaitAwaiter until(Operation op) { return {{WaitKind::Operation, 0, std::move(op)}}; }
+inline WaitAwaiter endOfFrame() {
+    return {{WaitKind::EndOfFrame, 0, {}}};
+}
+inline WaitAwaiter until(Operation op) {
+    return {{WaitKind::Operation, 0, std::move(op)}};
+}
 }  // namespace wait
 
 }  // namespace grit

@@ -20,10 +20,10 @@ PlayerSettings::PlayerSettings(grit::KeyValueStore* store) : store_(store) {
     // A value out of range (an older build, a hand-edited store) is brought into it.
     look_ = std::clamp(store_->getInt(kLookSensitivityKey, kLookDefault), kLookMin, kLookMax);
     invert_ = store_->getInt(kInvertLookKey, 0) != 0;
-    renderScale_ = std::clamp(store_->getInt(kRenderScaleKey, kRenderScaleDefault),
-                              kRenderScaleMin, kRenderScaleMax);
-    controlSize_ = std::clamp(store_->getInt(kControlSizeKey, kControlSizeDefault),
-                              kControlSizeMin, kControlSizeMax);
+    renderScale_ = std::clamp(store_->getInt(kRenderScaleKey, kRenderScaleDefault), kRenderScaleMin,
+                              kRenderScaleMax);
+    controlSize_ = std::clamp(store_->getInt(kControlSizeKey, kControlSizeDefault), kControlSizeMin,
+                              kControlSizeMax);
     showFps_ = store_->getInt(kShowFrameRateKey, 0) != 0;
 }
 

@@ -80,7 +80,8 @@ void GameManagerAndUI::crosshairStep(const ThirdPersonController* p, float dt) {
     const bool aiming = p && p->IsAiming;
     grit::Image* cross = Crosshair.get();
     if (cross) {
-        CurrentSize = grit::lerp(CurrentSize, CrosshairStartSize.x, grit::clamp01(kCrosshairRate * dt));
+        CurrentSize =
+            grit::lerp(CurrentSize, CrosshairStartSize.x, grit::clamp01(kCrosshairRate * dt));
         cross->object().setLocalScale({CurrentSize, CurrentSize, CurrentSize});
     }
     // Widens with the spread; shown from the next frame on.
@@ -99,7 +100,8 @@ void GameManagerAndUI::setScopeShown(bool shown, const std::string& sprite) {
     if (!scope) return;
     if (shown) scope->sprite = sprite;
     scope->visible = shown;
-    for (grit::SceneObject* child : scope->object().children()) setActive(child, shown);
+    for (grit::SceneObject* child : scope->object().children())
+        setActive(child, shown);
 }
 
 void GameManagerAndUI::weaponInformationStep(const ThirdPersonController* p) {
@@ -127,7 +129,8 @@ void GameManagerAndUI::weaponInformationStep(const ThirdPersonController* p) {
 void GameManagerAndUI::healthBarStep(const ThirdPersonController* p, float dt) {
     grit::Image* bar = HealthBar.get();
     if (!bar || !p) return;
-    bar->fillAmount = grit::lerp(bar->fillAmount, p->Health / 100.0f, grit::clamp01(kHealthRate * dt));
+    bar->fillAmount =
+        grit::lerp(bar->fillAmount, p->Health / 100.0f, grit::clamp01(kHealthRate * dt));
 }
 
 void GameManagerAndUI::mobilePanelsStep() {

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
-#include "engine/platform/files.h"
 
 namespace game {
 
@@ -19,14 +19,22 @@ using grit::input::Key;
 namespace {
 
 constexpr BindableAction kActions[] = {
-    {"Move forward", "Vertical", 1},  {"Move back", "Vertical", -1},
-    {"Move left", "Horizontal", -1},  {"Move right", "Horizontal", 1},
-    {"Fire", "Fire1"},                {"Aim", "Fire2"},
-    {"Reload", "Reload"},             {"Jump", "Jump"},
-    {"Run", "Run"},                   {"Roll", "Roll"},
-    {"Crouch", "Crouch"},             {"Interact", "Interact"},
-    {"Next weapon", "Next"},          {"Previous weapon", "Previous"},
-    {"Handbrake", "Handbrake"},       {"Pause", "Pause"},
+    {"Move forward", "Vertical", 1},
+    {"Move back", "Vertical", -1},
+    {"Move left", "Horizontal", -1},
+    {"Move right", "Horizontal", 1},
+    {"Fire", "Fire1"},
+    {"Aim", "Fire2"},
+    {"Reload", "Reload"},
+    {"Jump", "Jump"},
+    {"Run", "Run"},
+    {"Roll", "Roll"},
+    {"Crouch", "Crouch"},
+    {"Interact", "Interact"},
+    {"Next weapon", "Next"},
+    {"Previous weapon", "Previous"},
+    {"Handbrake", "Handbrake"},
+    {"Pause", "Pause"},
 };
 
 // Keys the game reads itself, whatever the map says.
@@ -35,9 +43,12 @@ struct ReservedKey {
     const char* use;
 };
 constexpr ReservedKey kReserved[] = {
-    {Key::F2, "shows and hides the HUD"}, {Key::F3, "shows the debug overlay"},
-    {Key::F11, "switches full screen"},   {Key::Tab, "hides the panels"},
-    {Key::V, "opens doors"},              {Key::L, "starts slow motion"},
+    {Key::F2, "shows and hides the HUD"},
+    {Key::F3, "shows the debug overlay"},
+    {Key::F11, "switches full screen"},
+    {Key::Tab, "hides the panels"},
+    {Key::V, "opens doors"},
+    {Key::L, "starts slow motion"},
 };
 
 bool isPad(const Binding& b) {
@@ -84,8 +95,7 @@ const BindableAction* findBindableAction(std::string_view key) {
     return nullptr;
 }
 
-std::optional<Binding> primaryBinding(const InputMap& map, const BindableAction& action,
-                                      bool pad) {
+std::optional<Binding> primaryBinding(const InputMap& map, const BindableAction& action, bool pad) {
     const std::vector<Binding>* list = bindingsOf(map, action);
     if (!list) return std::nullopt;
     for (const Binding& b : *list)
@@ -124,7 +134,8 @@ std::vector<std::string> bindingConflicts(const InputMap& map, const BindableAct
 
 std::string bindingLabel(const Binding& b) {
     std::string s = grit::input::bindingName(b);
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 

@@ -27,9 +27,8 @@ std::string KeyHints::hintLine(bool driving) const {
     const std::string w = key("Vertical+"), a = key("Horizontal-"), s = key("Vertical-"),
                       d = key("Horizontal+");
     if (driving)
-        return w + " / " + s + " drive" + sep + a + " / " + d + " steer" + sep +
-               key("Handbrake") + " handbrake" + sep + key("Interact") + " get out" + sep +
-               key("Pause") + " pause";
+        return w + " / " + s + " drive" + sep + a + " / " + d + " steer" + sep + key("Handbrake") +
+               " handbrake" + sep + key("Interact") + " get out" + sep + key("Pause") + " pause";
     const std::string move = w + a + s + d == "WASD" ? "WASD" : w + " " + a + " " + s + " " + d;
     return move + " move" + sep + key("Run") + " run" + sep + key("Jump") + " jump" + sep +
            key("Crouch") + " crouch" + sep + key("Roll") + " roll" + sep + key("Reload") +

@@ -2,7 +2,6 @@
 #include "game/hud/mobile_hud_animation.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/engine.h"
 #include "engine/math/math.h"
 
 namespace game {
@@ -13,7 +12,8 @@ void MobileHUDAnimation::onFirstFrame() {
     if (MobileButtons.empty()) {
         std::vector<ButtonVirtual*> found;
         object().getComponentsInChildren(found, true);
-        for (ButtonVirtual* b : found) MobileButtons.emplace_back(b);
+        for (ButtonVirtual* b : found)
+            MobileButtons.emplace_back(b);
     }
     ImageButtons.clear();
     for (const grit::Ref<ButtonVirtual>& b : MobileButtons) {

@@ -10,8 +10,10 @@
 #include "game/hud/mobile_hud_animation.h"
 #include "game/hud/pixel_quality_scale.h"
 #include "game/hud/player_health_bar.h"
+#include "game/hud/settings_panel.h"
 #include "game/hud/shot_direction.h"
 #include "game/hud/text_animation.h"
+#include "game/hud/touch_layout.h"
 
 namespace game {
 
@@ -27,6 +29,8 @@ void registerHudTypes(grit::TypeRegistry& types) {
     types.add<CutoutMask>("CutoutMask");
     types.add<CommonOnScreenControl>("CommonOnScreenControl");
     types.add<KeyHints>("KeyHints");
+    types.add<TouchLayout>("TouchLayout");
+    types.add<SettingsPanel>("SettingsPanel");
 }
 
 }  // namespace game

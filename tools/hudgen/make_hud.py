@@ -10,7 +10,8 @@ game_hud.json      the HUD of both gameplay scenes: its manager (touch or deskto
                    desktop key hints, the frame-rate counter and the touch controls.
                    The touch controls: the look area, the on-foot set (stick, fire, aim, jump,
                    crouch, roll, reload, run, pick-up, weapon switch), the driving set (steer,
-                   gas, brake, handbrake) and the get-in / get-out button.
+                   gas, brake, handbrake) and the get-in / get-out button; the layout
+                   mode's toolbar.
 
 Positions are canvas units of the 1080-high canvas from the corner a control is anchored to:
 the left thumb's controls from the bottom-left, the right thumb's from the bottom-right, so
@@ -74,7 +75,7 @@ def comp(kind, **fields):
 def ref(path):
     """A reference by id: the id is the object's path inside its template (dots for slashes),
     which holds for the template loaded alone and for an instance in a scene."""
-    return {"ref": "#" + path.replace("/", ".")}
+    return {"ref": "#" + (path.replace("/", ".") if path else "root")}
 
 
 def give_ids(node, path=""):
@@ -214,6 +215,30 @@ def scope():
                          comp("Mask", showMaskGraphic=True)], [surround])
 
 
+def toolbar_button(name, x, label, method, color=PANEL):
+    return obj(name, [
+        at((0.5, 0.5), (x, 0), (190, 84)), image(color, raycastTarget=True),
+        comp("Button", onClick=[{"target": ref(""), "method": method}],
+             highlightedColor=[1.08, 1.08, 1.08, 1], pressedColor=[0.72, 0.72, 0.72, 1]),
+    ], [obj("Label", [fill(12), text(label, 30, WHITE, MIDDLE, fit=14)])])
+
+
+def layout_toolbar():
+    """The layout mode's buttons, top centre, clear of the controls below them."""
+    return obj("LayoutToolbar", [at((0.5, 1), (0, -20), (1060, 170), (0.5, 1)),
+                                 image([0.03, 0.04, 0.06, 0.8])], [
+        obj("Buttons", [rect((0, 1), (1, 1), (0.5, 1), (0, -10), (-20, 84))], [
+            toolbar_button("Done", -420, "DONE", "StopEditing", [0.2, 0.66, 0.34, 1]),
+            toolbar_button("Smaller", -210, "SMALLER", "Smaller"),
+            toolbar_button("Bigger", 0, "BIGGER", "Bigger"),
+            toolbar_button("OtherSet", 210, "OTHER SET", "SwitchSet"),
+            toolbar_button("Reset", 420, "RESET", "ResetLayout", [0.55, 0.2, 0.2, 1]),
+        ]),
+        obj("Status", [rect((0, 0), (1, 0), (0.5, 0), (0, 10), (-40, 56)),
+                       text("", 30, [0.8, 0.85, 0.95, 1], MIDDLE, fit=14)]),
+    ], active=False)
+
+
 def game_hud():
     hud_root = obj("HudRoot", [fill()], [
         scope(),
@@ -246,11 +271,14 @@ def game_hud():
         BulletsCount=ref("HudRoot/WeaponInfo/Ammo"),
         WeaponInformationPanel=ref("HudRoot/WeaponInfo"),
         VehicleButtonLabel=ref(controls + "Vehicle/VehicleButton/Label"))
-    return obj("GameHud", [fill(), manager, comp("PixelQualityScale", FollowSettings=True)],
-               [hud_root])
+    layout = comp("TouchLayout", Toolbar=ref("LayoutToolbar"),
+                  ToolbarStatus=ref("LayoutToolbar/Status"))
+    return obj("GameHud", [fill(), manager, comp("PixelQualityScale", FollowSettings=True),
+                           layout], [hud_root, layout_toolbar()])
 
 
 def write(path, root):
+    root["id"] = "root"  # what the template's own buttons call: ref("")
     give_ids(root)
     with open(path, "w") as f:
         json.dump({"format": "gritline-template", "version": 1, "object": root}, f, indent=1)

@@ -211,7 +211,8 @@ void OrraInputSystem::onFrame() {
     PressedCrouch = crouchAxis < -0.9f && !PressedCrouch;
     PressedCrouchUp = crouchAxis > 0.9f && !PressedCrouch;
 
-    if (mobile) mobileButtonVisibility();
+    const GameManagerAndUI* hud = Game.get();
+    if (mobile || (hud && hud->LayoutEditing)) mobileButtonVisibility();
 }
 
 void OrraInputSystem::mobileButtonVisibility() {
@@ -221,8 +222,8 @@ void OrraInputSystem::mobileButtonVisibility() {
             b->object().setActive(on);
     };
     if (g && g->LayoutEditing) {
-        for (const auto* ref : {&PickWeaponButton, &ReloadButton, &AimingButton, &ShotButton,
-                                &EnterVehicleButton})
+        for (const auto* ref :
+             {&PickWeaponButton, &ReloadButton, &AimingButton, &ShotButton, &EnterVehicleButton})
             show(*ref, true);
         return;
     }

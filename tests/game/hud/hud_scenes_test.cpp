@@ -36,7 +36,8 @@ TEST_P(HudInScene, IsWiredToThePlayerDrawnFirstAndFitsEveryScreen) {
 
     // The HUD is (inside) its canvas's first child: everything else there draws over it.
     grit::SceneObject* hud = crosshairs[0]->object().parent();
-    while (hud->parent() && !hud->parent()->getComponent<grit::Canvas>()) hud = hud->parent();
+    while (hud->parent() && !hud->parent()->getComponent<grit::Canvas>())
+        hud = hud->parent();
     grit::SceneObject* canvas = hud->parent();
     ASSERT_TRUE(canvas && canvas->getComponent<grit::Canvas>());
     EXPECT_EQ(canvas->children().front(), hud);

@@ -153,8 +153,10 @@ TEST_F(TouchControls, ButtonsShowOnlyWhenTheyCanBeUsed) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.state);
-        if (r.weapon < 0) bareHands();
-        else if (player->WeaponID != r.weapon) select(r.weapon);
+        if (r.weapon < 0)
+            bareHands();
+        else if (player->WeaponID != r.weapon)
+            select(r.weapon);
         player->EnabledPunchAttacks = r.punches;
         player->ToPickupWeapon = r.pickup;
         player->ToEnterVehicle = r.enter;

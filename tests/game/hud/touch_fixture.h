@@ -29,14 +29,18 @@ class TouchScene : public HudScene {
         InputMode::of(engine).forceTouch = touch;
         flatGround();
         // The HUD first: the rig's input system finds the on-screen controls when it is made.
+        instantiateHud();
+        spawnArmed();
+        step(12);  // the panels' control starts 0.1 s in
+    }
+    /// A HUD of its own under a new canvas (a second one: as after a restart).
+    void instantiateHud() {
         grit::LogCapture log;
         grit::SceneObject* hud = content->instantiate("templates/hud/game_hud.json", &canvas());
         ASSERT_NE(hud, nullptr) << (log.texts().empty() ? "" : log.texts().back());
         manager = hud->getComponent<GameManagerAndUI>();
-        crosshair = engine.findFirst<Crosshair>(true);
+        crosshair = hud->findChild("HudRoot/PlayerHud/Crosshair")->getComponent<Crosshair>();
         ASSERT_TRUE(manager && crosshair);
-        spawnArmed();
-        step(12);  // the panels' control starts 0.1 s in
     }
 
     /// The first object of that name in the HUD (depth first, inactive ones too).
@@ -75,7 +79,8 @@ class TouchScene : public HudScene {
 
     /// Bare hands, and the hands let go of the gun.
     void bareHands() {
-        for (int n = 0; n < 6 && player->WeaponID != -1; ++n) player->_NextWeapon();
+        for (int n = 0; n < 6 && player->WeaponID != -1; ++n)
+            player->_NextWeapon();
         EXPECT_EQ(player->WeaponID, -1);
         step(10);
     }
