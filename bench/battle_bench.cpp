@@ -150,8 +150,9 @@ struct BattleScene {
         if (aim->isAttacking) aim = agents[static_cast<size_t>(shots++) % agents.size()];
         const Vec3 to = aim->object().position() + Vec3{0, 1.0f, 0};
         const Vec3 from = to + Vec3{0.5f, 6, 0};
-        grit::SceneObject* o = grit::spawnPooled(engine, "templates/combat/bullet_rifle.json", from,
-                                                 Quat::lookRotation((to - from).normalized()));
+        static const std::string kRound = "templates/combat/bullet_rifle.json";
+        grit::SceneObject* o =
+            grit::spawnPooled(engine, kRound, from, Quat::lookRotation((to - from).normalized()));
         if (!o) return;
         if (auto* b = o->getComponent<game::Bullet>()) b->FinalPoint = to;
         grit::despawnPooled(*o, 10);

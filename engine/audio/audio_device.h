@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/math/vec.h"
@@ -53,7 +54,7 @@ class NullAudioDevice : public AudioDevice {
     VoiceId start(const std::shared_ptr<const AudioClip>& clip, const VoiceParams& p) override;
     void update(VoiceId id, const VoiceParams& p) override;
     void setPaused(VoiceId id, bool paused) override;
-    void stop(VoiceId id) override { voices_.erase(id); }
+    void stop(VoiceId id) override;
     bool playing(VoiceId id) const override;
     bool finished(VoiceId id) const override;
     double position(VoiceId id) const override;
@@ -72,6 +73,8 @@ class NullAudioDevice : public AudioDevice {
         bool done = false;
     };
     std::unordered_map<VoiceId, Voice> voices_;
+    /// Nodes of stopped voices, reused by the next starts (a fight starts voices every frame).
+    std::vector<std::unordered_map<VoiceId, Voice>::node_type> spare_;
     VoiceId next_ = 1;
 };
 

@@ -19,8 +19,23 @@ VoiceId NullAudioDevice::start(const std::shared_ptr<const AudioClip>& clip, con
     v.clip = clip;
     v.params = p;
     v.done = clip->frames() == 0;
-    voices_.emplace(id, std::move(v));
+    if (spare_.empty()) {
+        voices_.emplace(id, std::move(v));
+    } else {
+        auto node = std::move(spare_.back());
+        spare_.pop_back();
+        node.key() = id;
+        node.mapped() = std::move(v);
+        voices_.insert(std::move(node));
+    }
     return id;
+}
+
+void NullAudioDevice::stop(VoiceId id) {
+    auto node = voices_.extract(id);
+    if (!node) return;
+    node.mapped().clip.reset();
+    spare_.push_back(std::move(node));
 }
 
 void NullAudioDevice::update(VoiceId id, const VoiceParams& p) {

@@ -138,8 +138,16 @@ void Engine::componentLivenessChanged(Component& c) {
 
 void Engine::refreshLiveness(SceneObject& object) {
     object.updateActiveInHierarchy(object.parent_ ? object.parent_->activeInHierarchy_ : true);
-    std::vector<SceneObject*> subtree;
+    // A hook may switch other objects on or off: each nesting level keeps its own list, reused
+    // from call to call, so switching pooled objects allocates nothing.
+    if (livenessDepth_ == livenessScratch_.size()) livenessScratch_.emplace_back();
+    std::vector<SceneObject*>& subtree = livenessScratch_[livenessDepth_++];
+    subtree.clear();
     collectSubtree(object, subtree);
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{livenessDepth_};
     for (SceneObject* o : subtree) {
         if (!o->activeInHierarchy_) {
             // Switching an object off ends its sequences (delayed calls survive).

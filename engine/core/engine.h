@@ -1,5 +1,6 @@
 #pragma once
 // The running world: scene objects, the frame, time, sequences, delayed calls, scene loads.
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -165,6 +166,8 @@ class Engine {
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Component*> batchWake_;
     std::vector<SceneObject*> batchObjects_;
+    std::deque<std::vector<SceneObject*>> livenessScratch_;  // one list per nesting level
+    size_t livenessDepth_ = 0;
     HookList frameList_{kHookFrame, {}, {}};
     HookList fixedList_{kHookFixedStep, {}, {}};
     HookList lateList_{kHookLateFrame, {}, {}};

@@ -19,14 +19,10 @@ LogState& state() {
 }
 const char* prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug:
-            return "[debug] ";
-        case LogLevel::Info:
-            return "";
-        case LogLevel::Warning:
-            return "[warning] ";
-        case LogLevel::Error:
-            return "[error] ";
+        case LogLevel::Debug: return "[debug] ";
+        case LogLevel::Info: return "";
+        case LogLevel::Warning: return "[warning] ";
+        case LogLevel::Error: return "[error] ";
     }
     return "";
 }
@@ -35,43 +31,30 @@ const char* prefix(LogLevel level) {
 namespace log {
 void write(LogLevel level, std::string_view text) {
     LogState& s = state();
-    for (LogCapture* c : s.captures)
-        c->entries_.push_back({level, std::string(text)});
+    for (LogCapture* c : s.captures) c->entries_.push_back({level, std::string(text)});
     if (s.consoleEnabled && level >= s.consoleLevel) {
         std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
     }
 }
-void debug(std::string_view text) {
-    write(LogLevel::Debug, text);
+bool wanted(LogLevel level) {
+    const LogState& s = state();
+    return !s.captures.empty() || (s.consoleEnabled && level >= s.consoleLevel);
 }
-void info(std::string_view text) {
-    write(LogLevel::Info, text);
-}
-void warning(std::string_view text) {
-    write(LogLevel::Warning, text);
-}
-void error(std::string_view text) {
-    write(LogLevel::Error, text);
-}
-void setConsoleLevel(LogLevel level) {
-    state().consoleLevel = level;
-}
-void setConsoleEnabled(bool on) {
-    state().consoleEnabled = on;
-}
+void debug(std::string_view text) { write(LogLevel::Debug, text); }
+void info(std::string_view text) { write(LogLevel::Info, text); }
+void warning(std::string_view text) { write(LogLevel::Warning, text); }
+void error(std::string_view text) { write(LogLevel::Error, text); }
+void setConsoleLevel(LogLevel level) { state().consoleLevel = level; }
+void setConsoleEnabled(bool on) { state().consoleEnabled = on; }
 }  // namespace log
 
-LogCapture::LogCapture() {
-    state().captures.push_back(this);
-}
+LogCapture::LogCapture() { state().captures.push_back(this); }
 LogCapture::~LogCapture() {
     auto& c = state().captures;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
 }
 
-bool LogCapture::contains(std::string_view needle) const {
-    return count(needle) > 0;
-}
+bool LogCapture::contains(std::string_view needle) const { return count(needle) > 0; }
 
 bool LogCapture::contains(LogLevel level, std::string_view needle) const {
     return std::any_of(entries_.begin(), entries_.end(), [&](const LogEntry& e) {

@@ -20,6 +20,9 @@ void info(std::string_view text);
 void warning(std::string_view text);
 void error(std::string_view text);
 void write(LogLevel level, std::string_view text);
+/// A line at `level` would go somewhere (the console or a capture): callers building a costly
+/// line that is usually dropped (debug lines every frame) ask first.
+bool wanted(LogLevel level);
 /// Lowest level printed to the console (stderr); Info by default.
 void setConsoleLevel(LogLevel level);
 /// Console output on/off (tests switch it off while capturing).

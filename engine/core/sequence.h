@@ -13,15 +13,20 @@ class Engine;
 
 /// Something a sequence can wait on; completed by its producer (a download, a load).
 class Operation {
-  public:
+public:
     Operation() : state_(std::make_shared<State>()) {}
-    bool done() const { return state_->done; }
-    void complete() { state_->done = true; }
+    /// No operation at all (what a wait on time carries): never done, and allocates nothing.
+    static Operation none() { return Operation(nullptr); }
+    bool done() const { return state_ && state_->done; }
+    void complete() {
+        if (state_) state_->done = true;
+    }
 
-  private:
+private:
     struct State {
         bool done = false;
     };
+    explicit Operation(std::nullptr_t) {}
     std::shared_ptr<State> state_;
 };
 
@@ -30,11 +35,11 @@ enum class WaitKind : uint8_t { None, Seconds, UnscaledSeconds, NextFrame, EndOf
 struct WaitRequest {
     WaitKind kind = WaitKind::None;
     double seconds = 0;
-    Operation operation;
+    Operation operation = Operation::none();
 };
 
 class Sequence {
-  public:
+public:
     struct promise_type {
         WaitRequest request;
         Sequence get_return_object() {
@@ -60,7 +65,7 @@ class Sequence {
     ~Sequence() { reset(); }
     Handle release() { return std::exchange(handle_, {}); }
 
-  private:
+private:
     void reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -78,23 +83,13 @@ struct WaitAwaiter {
 
 namespace wait {
 /// Seconds of scaled time (stops while the time scale is 0).
-inline WaitAwaiter seconds(double s) {
-    return {{WaitKind::Seconds, s, {}}};
-}
+inline WaitAwaiter seconds(double s) { return {{WaitKind::Seconds, s}}; }
 /// Seconds of real time.
-inline WaitAwaiter unscaledSeconds(double s) {
-    return {{WaitKind::UnscaledSeconds, s, {}}};
-}
-inline WaitAwaiter nextFrame() {
-    return {{WaitKind::NextFrame, 0, {}}};
-}
+inline WaitAwaiter unscaledSeconds(double s) { return {{WaitKind::UnscaledSeconds, s}}; }
+inline WaitAwaiter nextFrame() { return {{WaitKind::NextFrame, 0}}; }
 /// After the frame's rendering and UI, before deferred destroys.
-inline WaitAwaiter endOfFrame() {
-    return {{WaitKind::EndOfFrame, 0, {}}};
-}
-inline WaitAwaiter until(Operation op) {
-    return {{WaitKind::Operation, 0, std::move(op)}};
-}
+inline WaitAwaiter endOfFrame() { return {{WaitKind::EndOfFrame, 0}}; }
+inline WaitAwaiter until(Operation op) { return {{WaitKind::Operation, 0, std::move(op)}}; }
 }  // namespace wait
 
 }  // namespace grit

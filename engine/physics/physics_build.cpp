@@ -171,7 +171,8 @@ void PhysicsWorld::syncTransforms() {
     WorldImpl& w = *impl_;
     if (w.structureDirty) {
         w.structureDirty = false;
-        std::vector<ColliderState*> dirty;
+        std::vector<ColliderState*>& dirty = w.resyncing;  // the two lists trade buffers
+        dirty.clear();
         dirty.swap(w.dirtyColliders);
         std::sort(dirty.begin(), dirty.end(),
                   [](const ColliderState* a, const ColliderState* b) { return a->id < b->id; });
@@ -211,7 +212,8 @@ void PhysicsWorld::syncTransforms() {
             if (!s->valid && b) std::erase(b->triggers, s);
             if (!s->valid) s->body = nullptr;
         }
-        std::vector<BodyState*> bodies;
+        std::vector<BodyState*>& bodies = w.rebuilding;  // the two lists trade buffers
+        bodies.clear();
         bodies.swap(w.dirtyBodies);
         std::sort(bodies.begin(), bodies.end(),
                   [](const BodyState* a, const BodyState* b) { return a->id < b->id; });
@@ -286,7 +288,8 @@ btCollisionShape& PhysicsWorld::buildBodyShape(BodyState& b, const Pose& pose) {
     b.compound.reset();
     btCollisionShape* shape = nullptr;
     b.material = {};
-    std::vector<ColliderState*> kept;
+    // The members that make a shape, in place (a rebuild allocates no list).
+    size_t kept = 0;
     for (ColliderState* s : b.members) {
         Collider& c = *s->collider;
         const Pose& cp = c.object().worldPose();
@@ -298,9 +301,9 @@ btCollisionShape& PhysicsWorld::buildBodyShape(BodyState& b, const Pose& pose) {
         }
         s->shape = makePrimitive(c, d);
         s->scale = cp.scale;
-        kept.push_back(s);
+        b.members[kept++] = s;
     }
-    b.members = kept;
+    b.members.resize(kept);
     for (size_t i = 0; i < b.members.size(); ++i)
         b.members[i]->childIndex = static_cast<int>(i);
     if (!b.members.empty()) {

@@ -209,7 +209,7 @@ void PhysicsWorld::collectContacts() {
             p.idA = a->id;
             p.idB = b->id;
             p.trigger = trigger;
-            it = w.pairs.emplace(key, p).first;
+            it = w.addPair(key, p);
         } else if (it->second.trigger != trigger) {
             // The pair changed kind (a trigger flag flipped): the old kind ends.
             if (it->second.trigger) {
@@ -262,7 +262,7 @@ void PhysicsWorld::collectContacts() {
             ev.objA = a->object().id(), ev.objB = b->object().id();
             w.events.push_back(ev);
         }
-        it = w.pairs.erase(it);
+        it = w.erasePair(it);
     }
     std::sort(w.events.begin(), w.events.end(), [](const PendingEvent& x, const PendingEvent& y) {
         auto lo = [](const PendingEvent& e) { return std::min(e.objA, e.objB); };
@@ -336,7 +336,7 @@ void PhysicsWorld::injectTriggerEnter(Collider& a, Collider& b) {
     p.trigger = true;
     p.injected = true;
     p.step = impl_->stepIndex;
-    impl_->pairs.emplace(key, p);
+    impl_->addPair(key, p);
     deliverTriggerBoth(EventKind::TriggerEnter, a, b);
 }
 
@@ -344,7 +344,7 @@ void PhysicsWorld::injectTriggerExit(Collider& a, Collider& b) {
     auto key = std::make_pair(std::min(a.id(), b.id()), std::max(a.id(), b.id()));
     auto it = impl_->pairs.find(key);
     if (it == impl_->pairs.end()) return;
-    impl_->pairs.erase(it);
+    impl_->erasePair(it);
     deliverTriggerBoth(EventKind::TriggerExit, a, b);
 }
 

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -136,13 +137,41 @@ struct WorldImpl {
 
     std::unordered_map<const Collider*, std::unique_ptr<ColliderState>> colliders;
     std::unordered_map<const Body*, std::unique_ptr<BodyState>> bodies;
+    // Entries of colliders and bodies that left the world, states cleared, for the next ones
+    // (pooled projectiles switch on and off all through a fight).
+    std::vector<decltype(colliders)::node_type> spareColliders;
+    std::vector<decltype(bodies)::node_type> spareBodies;
+    std::vector<ColliderState*> orphanScratch;
+    std::vector<BodyState*> rebuilding;     // the dirty bodies a structure sync works through
+    std::vector<ColliderState*> resyncing;  // and its dirty colliders
     std::vector<BodyState*> bodyList;        // bodies in the world
     std::vector<BodyState*> castList;        // cast-moved bodies, by id
     std::vector<ColliderState*> standalone;  // standalone colliders in the world
     std::vector<ColliderState*> dirtyColliders;
     std::vector<BodyState*> dirtyBodies;
     std::vector<WheelCollider*> wheels;  // by component id
-    std::map<std::pair<uint64_t, uint64_t>, PairState> pairs;
+    using PairMap = std::map<std::pair<uint64_t, uint64_t>, PairState>;
+    PairMap pairs;
+    std::vector<PairMap::node_type> spareNodes;  // nodes of ended pairs, for the next ones
+    std::deque<std::vector<PairState>> endedScratch;  // per nesting level of collider removal
+    size_t endedDepth = 0;
+    std::vector<Collider*> colliderScratch;
+
+    /// Adds a pair, reusing the node of an ended one (contacts come and go every step).
+    PairMap::iterator addPair(std::pair<uint64_t, uint64_t> key, const PairState& p) {
+        if (spareNodes.empty()) return pairs.emplace(key, p).first;
+        PairMap::node_type node = std::move(spareNodes.back());
+        spareNodes.pop_back();
+        node.key() = key;
+        node.mapped() = p;
+        return pairs.insert(std::move(node)).position;
+    }
+    /// Ends a pair, keeping its node; returns the next one.
+    PairMap::iterator erasePair(PairMap::iterator it) {
+        auto next = std::next(it);
+        spareNodes.push_back(pairs.extract(it));
+        return next;
+    }
     std::vector<ContactRecord> contacts;
     std::vector<ContactRecord> castContacts;  // found by this step's cast-moved bodies
     std::vector<ContactRecord> sortedContacts;

@@ -183,10 +183,37 @@ int PhysicsWorld::colliderCount() const {
 
 // ------------------------------------------------------------------ registration
 
+namespace {
+// A recycled entry starts as a fresh one; its lists keep their room.
+void clearState(ColliderState& s) {
+    s = ColliderState{};
+}
+void clearState(BodyState& s) {
+    std::vector<ColliderState*> members = std::move(s.members);
+    std::vector<ColliderState*> triggers = std::move(s.triggers);
+    s = BodyState{};
+    members.clear();
+    triggers.clear();
+    s.members = std::move(members);
+    s.triggers = std::move(triggers);
+}
+// The map's entry for `key`, made from a spare one when there is one.
+template <class Map, class Spares>
+typename Map::mapped_type& entryFor(Map& map, Spares& spares, typename Map::key_type key) {
+    auto it = map.find(key);
+    if (it != map.end()) return it->second;
+    if (spares.empty()) return map[key];
+    auto node = std::move(spares.back());
+    spares.pop_back();
+    node.key() = key;
+    return map.insert(std::move(node)).position->second;
+}
+}  // namespace
+
 void PhysicsWorld::colliderChanged(Collider& c) {
-    auto& slot = impl_->colliders[&c];
-    if (!slot) {
-        slot = std::make_unique<ColliderState>();
+    auto& slot = entryFor(impl_->colliders, impl_->spareColliders, &c);
+    if (!slot) slot = std::make_unique<ColliderState>();
+    if (!slot->collider) {
         slot->collider = &c;
         slot->id = c.id();
         c.state_ = slot.get();
@@ -201,19 +228,34 @@ void PhysicsWorld::colliderChanged(Collider& c) {
 void PhysicsWorld::colliderRemoved(Collider& c) {
     auto it = impl_->colliders.find(&c);
     if (it == impl_->colliders.end()) return;
-    std::unique_ptr<ColliderState> state = std::move(it->second);
-    impl_->colliders.erase(it);
+    auto node = impl_->colliders.extract(it);
+    ColliderState* state = node.mapped().get();
+    struct Keep {  // cleared and kept for the next collider, however this ends
+        WorldImpl& w;
+        decltype(node)& n;
+        ~Keep() {
+            clearState(*n.mapped());
+            w.spareColliders.push_back(std::move(n));
+        }
+    } keep{*impl_, node};
     c.state_ = nullptr;
     detachCollider(*impl_, *state);
-    std::erase(impl_->dirtyColliders, state.get());
+    std::erase(impl_->dirtyColliders, state);
 
     // Leaving the world ends its trigger overlaps now: the other side hears the exit while this
     // collider still exists.
-    std::vector<PairState> ended;
+    // Listed on the side, as the exits below may take colliders out in their turn.
+    if (impl_->endedDepth == impl_->endedScratch.size()) impl_->endedScratch.emplace_back();
+    std::vector<PairState>& ended = impl_->endedScratch[impl_->endedDepth++];
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{impl_->endedDepth};
+    ended.clear();
     for (auto p = impl_->pairs.begin(); p != impl_->pairs.end();) {
         if (p->second.idA == state->id || p->second.idB == state->id) {
             if (p->second.trigger) ended.push_back(p->second);
-            p = impl_->pairs.erase(p);
+            p = impl_->erasePair(p);
         } else {
             ++p;
         }
@@ -227,10 +269,10 @@ void PhysicsWorld::colliderRemoved(Collider& c) {
 }
 
 void PhysicsWorld::bodyChanged(Body& b) {
-    auto& slot = impl_->bodies[&b];
-    bool fresh = !slot;
+    auto& slot = entryFor(impl_->bodies, impl_->spareBodies, &b);
+    if (!slot) slot = std::make_unique<BodyState>();
+    bool fresh = !slot->body;
     if (fresh) {
-        slot = std::make_unique<BodyState>();
         slot->body = &b;
         slot->id = b.id();
         b.state_ = slot.get();
@@ -242,7 +284,8 @@ void PhysicsWorld::bodyChanged(Body& b) {
     impl_->structureDirty = true;
     if (fresh) {
         // Colliders below may now belong to this body.
-        std::vector<Collider*> below;
+        std::vector<Collider*>& below = impl_->colliderScratch;
+        below.clear();
         b.object().getComponentsInChildren(below, true);
         for (Collider* c : below)
             if (c->isLive()) colliderChanged(*c);
@@ -252,8 +295,8 @@ void PhysicsWorld::bodyChanged(Body& b) {
 void PhysicsWorld::bodyRemoved(Body& b) {
     auto it = impl_->bodies.find(&b);
     if (it == impl_->bodies.end()) return;
-    std::unique_ptr<BodyState> state = std::move(it->second);
-    impl_->bodies.erase(it);
+    auto node = impl_->bodies.extract(it);
+    BodyState* state = node.mapped().get();
     b.state_ = nullptr;
     if (state->rb) {
         b.pendingVelocity_ = vec(state->rb->getLinearVelocity());
@@ -261,12 +304,15 @@ void PhysicsWorld::bodyRemoved(Body& b) {
         if (state->inWorld && !state->cast) impl_->world.removeRigidBody(state->rb.get());
     }
     if (state->cast)
-        std::erase(impl_->castList, state.get());
+        std::erase(impl_->castList, state);
     else
-        std::erase(impl_->bodyList, state.get());
-    std::erase(impl_->dirtyBodies, state.get());
-    std::vector<ColliderState*> orphans = state->members;
+        std::erase(impl_->bodyList, state);
+    std::erase(impl_->dirtyBodies, state);
+    std::vector<ColliderState*>& orphans = impl_->orphanScratch;
+    orphans.assign(state->members.begin(), state->members.end());
     orphans.insert(orphans.end(), state->triggers.begin(), state->triggers.end());
+    clearState(*state);
+    impl_->spareBodies.push_back(std::move(node));
     for (ColliderState* s : orphans) {
         s->body = nullptr;
         s->childIndex = -1;

@@ -53,15 +53,20 @@ const std::vector<grit::AudioClipRef>& AudioScriptable::GetAudios(AudioType t) c
     return kNone;
 }
 
-grit::AudioClipRef AudioScriptable::GetAudio(AudioType t, grit::Random& random) const {
+namespace {
+// What an empty slot hands out (by reference: a voice picked every few frames copies nothing).
+const grit::AudioClipRef kNoClip;
+}  // namespace
+
+const grit::AudioClipRef& AudioScriptable::GetAudio(AudioType t, grit::Random& random) const {
     const auto& list = GetAudios(t);
-    if (list.empty()) return {};
+    if (list.empty()) return kNoClip;
     return list[static_cast<size_t>(random.range(0, static_cast<int>(list.size())))];
 }
 
-grit::AudioClipRef AudioScriptable::GetAudio(AudioType t, int index) const {
+const grit::AudioClipRef& AudioScriptable::GetAudio(AudioType t, int index) const {
     const auto& list = GetAudios(t);
-    if (index < 0 || index >= static_cast<int>(list.size())) return {};
+    if (index < 0 || index >= static_cast<int>(list.size())) return kNoClip;
     return list[static_cast<size_t>(index)];
 }
 

@@ -36,9 +36,9 @@ class AudioScriptable {
         returningToNormalState, distracted, distractionCheckLocation, hit, death, alertTags;
 
     /// A random clip of the list; an empty ref when the list or the slot is empty.
-    grit::AudioClipRef GetAudio(AudioType t, grit::Random& random) const;
+    const grit::AudioClipRef& GetAudio(AudioType t, grit::Random& random) const;
     /// The clip at `index`; empty beyond the end or for an empty slot.
-    grit::AudioClipRef GetAudio(AudioType t, int index) const;
+    const grit::AudioClipRef& GetAudio(AudioType t, int index) const;
     const std::vector<grit::AudioClipRef>& GetAudios(AudioType t) const;
 
     /// Reads a voice-set file through the engine's content library; null (with a warning naming

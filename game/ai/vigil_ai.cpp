@@ -238,6 +238,7 @@ void VigilAI::recordStateChange(State from, State to) {
     history_.push_back(c);
     while (history_.size() > kHistoryLength)
         history_.pop_front();
+    if (!grit::log::wanted(grit::LogLevel::Debug)) return;  // a battle changes states every frame
     grit::log::debug("Agent " + object().name() + ": " + stateName(from) + " -> " + stateName(to) +
                      " at " + std::to_string(c.time) + " s (frame " + std::to_string(c.frame) +
                      ")");

@@ -234,7 +234,17 @@ class VigilAI : public grit::Component {
     grit::Ref<grit::SceneObject> hitEnemy;
     grit::Vec3 pathCorner;
     grit::Vec3 startPosition;
-    std::deque<grit::Vec3> cornersQueue;
+    /// Path corners still to walk, in order; its buffer is reused, so walking allocates nothing.
+    struct CornerQueue {
+        std::vector<grit::Vec3> items;
+        size_t head = 0;
+        void clear() { items.clear(), head = 0; }
+        void push_back(grit::Vec3 v) { items.push_back(v); }
+        bool empty() const { return head >= items.size(); }
+        grit::Vec3 front() const { return items[head]; }
+        void pop_front() { ++head; }
+    };
+    CornerQueue cornersQueue;
     bool isturningToCorner = false;
     grit::Ref<AIStateBehaviour> lastEnabledBehaviour;
     int visionCheckElapsed = 0;

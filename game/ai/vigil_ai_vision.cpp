@@ -212,9 +212,10 @@ void VigilAI::VisionCheck() {
     }
     if (state == State::hit) return;
 
-    std::stable_sort(
-        candidates.begin(), candidates.begin() + static_cast<long>(count),
-        [](const Candidate& a, const Candidate& b) { return a.distanceSq < b.distanceSq; });
+    // Nearest first, ties in scan order (an insertion sort of the few: no scratch buffer).
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && candidates[j].distanceSq < candidates[j - 1].distanceSq; --j)
+            std::swap(candidates[j], candidates[j - 1]);
     const Candidate& best = candidates[0];
     enemyToAttack = best.object;
     enemyColPoint = best.collider->closestPoint(best.collider->bounds().center);

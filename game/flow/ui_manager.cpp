@@ -50,6 +50,8 @@ bool UIManager::panelUp() const {
     for (const grit::Ref<grit::SceneObject>* p :
          {&PausePanel, &WinPanelActive, &failPanel, &loadingPanel, &popup, &complete, &failed})
         if (const grit::SceneObject* o = p->get(); o && o->activeInHierarchy()) return true;
+    for (const auto& p : otherPanels)
+        if (p && p->activeInHierarchy()) return true;
     return false;
 }
 

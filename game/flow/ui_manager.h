@@ -1,5 +1,7 @@
 #pragma once
 // The gameplay scene's screens: the win sequence, the fail panel, pause, and the ways out.
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene_object.h"
@@ -22,6 +24,8 @@ class UIManager : public grit::Component {
     /// Completion and failure banners of the vehicle levels.
     grit::Ref<grit::SceneObject> complete;
     grit::Ref<grit::SceneObject> failed;
+    /// Further panels of the scene that take the mouse while up (the wave mode's run-over).
+    std::vector<grit::Ref<grit::SceneObject>> otherPanels;
     /// True while no countdown step may start; the countdowns of a scene share it.
     bool ClockTick = false;
 
@@ -61,6 +65,7 @@ class UIManager : public grit::Component {
             .field("popup", &UIManager::popup)
             .field("complete", &UIManager::complete)
             .field("failed", &UIManager::failed)
+            .field("otherPanels", &UIManager::otherPanels)
             .field("ClockTick", &UIManager::ClockTick)
             .method("MissionComplete", &UIManager::MissionComplete)
             .method("MissionFailed", &UIManager::MissionFailed)

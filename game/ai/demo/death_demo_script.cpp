@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
+#include "game/ai/behaviours/hit_state_behaviour.h"
 #include "game/ai/vigil_ai.h"
 #include "game/combat/bullet.h"
 #include "game/combat/health.h"
@@ -42,9 +43,13 @@ void DeathDemoScript::HitEnemy() {
 void DeathDemoScript::hit(float hitDuration) {
     VigilAI* ai = vigilAI.get();
     if (!ai) return;
-    if (grit::Component* hs = hitState.get()) {
-        combat_detail::setField(*hs, "hitAnim", "Hit 2");
-        combat_detail::setField(*hs, "hitDuration", hitDuration);
+    // The agent's own hit behaviour is set directly; any other is reached by its field names.
+    if (auto* hs = dynamic_cast<HitStateBehaviour*>(hitState.get())) {
+        hs->hitAnim = "Hit 2";
+        hs->hitDuration = hitDuration;
+    } else if (grit::Component* other = hitState.get()) {
+        combat_detail::setField(*other, "hitAnim", "Hit 2");
+        combat_detail::setField(*other, "hitDuration", hitDuration);
     }
     ai->Hit(nullptr);
     Health* h = health.get();

@@ -18,6 +18,7 @@
 #include "game/common/widgets.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_play_handler.h"
+#include "game/flow/ui_manager.h"
 #include "game/hud/text_animation.h"
 #include "game/player/third_person_controller.h"
 #include "game/waves/best_wave.h"
@@ -186,6 +187,7 @@ TEST_F(WaveModeTest, ThePlayersDeathEndsTheRunWithItsPanelAndTheMenuShowsTheBest
     EXPECT_EQ(text("WaveMode/WaveCanvas/RunOverPanel/Card/Body"),
               "You reached wave 1.\nBest: wave 1.");
     EXPECT_FALSE(waves().enabled()) << "no wave starts behind the panel";
+    EXPECT_TRUE(UIManager::anyPanelUp()) << "the mouse is free for the panel's buttons";
     std::vector<grit::MeleeAgent*> agents;
     engine.findAll(agents);
     for (grit::MeleeAgent* a : agents)
