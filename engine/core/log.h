@@ -31,7 +31,7 @@ void setConsoleEnabled(bool on);
 
 /// Records every log line while alive; nests (the innermost capture sees them all too).
 class LogCapture {
-  public:
+public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -46,7 +46,7 @@ class LogCapture {
     std::vector<std::string> texts(LogLevel minLevel = LogLevel::Debug) const;
     void clear() { entries_.clear(); }
 
-  private:
+private:
     friend void log::write(LogLevel, std::string_view);
     std::vector<LogEntry> entries_;
 };
