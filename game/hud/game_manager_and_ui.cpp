@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/input/input_system.h"
 #include "engine/math/math.h"
 #include "game/common/input_mode.h"
@@ -42,7 +43,9 @@ void GameManagerAndUI::onFirstFrame() {
     if (grit::SceneObject* touch = engine().findByName("Touch", true))
         MobileTouchfield = touch->getComponent<Touchfield>();
     followDevice();
+    started_ = true;
     if (Touchfield* t = MobileTouchfield.get()) setActive(&t->object(), IsMobile);
+    grit::log::info(IsMobile ? kTouchLog : kDesktopLog);
 }
 
 void GameManagerAndUI::enable_mobile_panels_controll() {
@@ -60,6 +63,7 @@ void GameManagerAndUI::followDevice() {
     if (touch == IsMobile) return;
     IsMobile = touch;
     if (Touchfield* t = MobileTouchfield.get()) setActive(&t->object(), IsMobile);
+    if (started_) grit::log::info(IsMobile ? kTouchLog : kDesktopLog);
 }
 
 void GameManagerAndUI::onFrame() {

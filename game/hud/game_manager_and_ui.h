@@ -69,6 +69,8 @@ class GameManagerAndUI : public grit::Component {
     static constexpr const char* kNoAmmoText = "No ammo";
     static constexpr const char* kGetInLabel = "GET IN";
     static constexpr const char* kGetOutLabel = "GET OUT";
+    static constexpr const char* kTouchLog = "HUD: touch controls";
+    static constexpr const char* kDesktopLog = "HUD: desktop controls";
 
     void onFirstFrame() override;
     void onFrame() override;
@@ -94,6 +96,7 @@ class GameManagerAndUI : public grit::Component {
 
     grit::Ref<Touchfield> MobileTouchfield;
     bool ControlMobilePanels = false;
+    bool started_ = false;
     grit::Vec3 CrosshairStartSize{1, 1, 1};
     float CurrentSize = 1;
 };

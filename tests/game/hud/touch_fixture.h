@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/ui/rect_transform.h"
+#include "game/common/descendants.h"
 #include "game/common/input_mode.h"
 #include "game/hud/game_manager_and_ui.h"
 #include "game/player/input/virtual_controls.h"
@@ -45,16 +46,9 @@ class TouchScene : public HudScene {
 
     /// The first object of that name in the HUD (depth first, inactive ones too).
     grit::SceneObject& named(const std::string& name) const {
-        grit::SceneObject* o = below(hud(), name);
+        grit::SceneObject* o = findDescendant(hud(), name);
         if (!o) throw std::runtime_error("no object " + name);
         return *o;
-    }
-    static grit::SceneObject* below(grit::SceneObject& root, const std::string& name) {
-        for (grit::SceneObject* c : root.children()) {
-            if (c->name() == name) return c;
-            if (grit::SceneObject* o = below(*c, name)) return o;
-        }
-        return nullptr;
     }
     grit::SceneObject& hud() const { return manager->object(); }
     template <class T>

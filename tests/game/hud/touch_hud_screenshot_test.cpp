@@ -9,6 +9,7 @@
 #include "engine/assets/content_library.h"
 #include "engine/platform/kv_store.h"
 #include "engine/ui/rect_transform.h"
+#include "game/common/descendants.h"
 #include "game/common/input_mode.h"
 #include "game/flow/game_manager.h"
 #include "game/hud/game_manager_and_ui.h"
@@ -54,16 +55,9 @@ class HudShot : public ScreenshotTest<kWidth, kHeight> {
         frames(60);
     }
     grit::SceneObject& named(const std::string& name) const {
-        grit::SceneObject* o = below(hud->object(), name);
+        grit::SceneObject* o = findDescendant(hud->object(), name);
         if (!o) throw std::runtime_error("no HUD object " + name);
         return *o;
-    }
-    static grit::SceneObject* below(grit::SceneObject& root, const std::string& name) {
-        for (grit::SceneObject* c : root.children()) {
-            if (c->name() == name) return c;
-            if (grit::SceneObject* o = below(*c, name)) return o;
-        }
-        return nullptr;
     }
     /// The crop of a HUD object as laid out, in picture pixels (top-left origin).
     grit::test::GoldenCrop crop(const std::string& name) const {
