@@ -73,6 +73,10 @@ int main(int argc, char** argv) {
     setup.noAds = options->noAds;
     setup.mobile = options->mobile;
     setup.reachability = options->reachability;
+    setup.bundleUrl = options->bundleUrl;
+    setup.bundleSha256 = options->bundleSha256;
+    // Recorded input must meet the same frames when it is replayed.
+    setup.finishDownloadsWithinFrame = !options->replay.empty() || !options->record.empty();
     game::installGame(engine, setup);
     if (!window && sized)
         if (auto* ui = engine.system<grit::UiSystem>())

@@ -38,6 +38,8 @@ const char* usageText() {
            "  --window WxH       window size (headless: the screen size), e.g. 2340x1080\n"
            "  --no-ads           show no ads, whatever the ads settings say\n"
            "  --reachability R   report the internet as R: none, carrier or local\n"
+           "  --bundle-url URL   where the extra missions' bundle is (default: the settings')\n"
+           "  --bundle-sha256 H  the bundle file's expected SHA-256 (64 hex digits)\n"
            "  --help             this text\n";
 }
 
@@ -126,6 +128,24 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             const char* v = value("--print-object");
             if (!v) return std::nullopt;
             o.printObjects.emplace_back(v);
+        } else if (arg == "--bundle-url") {
+            const char* v = value("--bundle-url");
+            if (!v) return std::nullopt;
+            o.bundleUrl = v;
+            if (o.bundleUrl.rfind("http://", 0) != 0 && o.bundleUrl.rfind("https://", 0) != 0) {
+                error = std::string("--bundle-url needs an http:// or https:// address, not '") +
+                        v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--bundle-sha256") {
+            const char* v = value("--bundle-sha256");
+            if (!v) return std::nullopt;
+            o.bundleSha256 = v;
+            if (o.bundleSha256.size() != 64 ||
+                o.bundleSha256.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+                error = std::string("--bundle-sha256 needs 64 hexadecimal digits, not '") + v + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--data-dir") {
             const char* v = value("--data-dir");
             if (!v) return std::nullopt;

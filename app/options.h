@@ -44,6 +44,9 @@ struct Options {
     /// Internet reachability to report (0 none, 1 carrier data, 2 local network; -1: the
     /// device's own).
     int reachability = -1;
+    /// The extra missions' bundle address and pinned digest (empty: the settings file's).
+    std::string bundleUrl;
+    std::string bundleSha256;
 };
 
 /// Parses argv; on a bad flag returns nullopt with `error` set to one clear line.

@@ -13,6 +13,7 @@
 #include "game/ai/ai_debug_overlay.h"
 #include "game/common/input_mode.h"
 #include "game/common/test_hooks.h"
+#include "game/content/bundle_settings.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/main_menu_handler.h"
 #include "game/hud/key_bindings.h"
@@ -44,7 +45,8 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     // renderer needs a window and is added by the app, after the game's own systems.
     grit::EngineSetup engineSetup;
     // Projectiles, impacts, holes and cases are pooled in the game.
-    engineSetup.parts = grit::kHeadlessParts | grit::kPoolsPart;
+    engineSetup.parts = grit::kHeadlessParts | grit::kPoolsPart | grit::kDownloadsPart;
+    engineSetup.downloads.finishWithinFrame = setup.finishDownloadsWithinFrame;
     engineSetup.contentRoot = content;
     if (dir.writable) engineSetup.nav.cacheDirectory = grit::files::join(dir.path, "navmesh");
     engineSetup.audio.nullDevice = setup.headless;
@@ -64,6 +66,12 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     // After the UI system: a press of an ad's close button comes before the network's turn.
     if (ads.enabled) grit::ads::installAds(engine, ads.network);
     engine.provide<AdsSettings>(std::make_shared<AdsSettings>(std::move(ads)));
+
+    BundleSettings bundles =
+        systems.content ? loadBundleSettings(*systems.content) : BundleSettings{};
+    if (!setup.bundleUrl.empty()) bundles.bundleUrl = setup.bundleUrl;
+    if (!setup.bundleSha256.empty()) bundles.sha256 = setup.bundleSha256;
+    engine.provide<BundleSettings>(std::make_shared<BundleSettings>(std::move(bundles)));
 }
 
 void beginRun(grit::Engine& engine, const GameSetup& setup) {

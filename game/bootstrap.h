@@ -27,12 +27,17 @@ struct GameSetup {
     /// Internet reachability to report instead of the device's (0 none, 1 carrier data,
     /// 2 local network; -1: the device's own).
     int reachability = -1;
+    /// The extra missions' bundle address and pinned SHA-256 (empty: the settings file's).
+    std::string bundleUrl;
+    std::string bundleSha256;
+    /// Downloads end in the frame after they start, so input replays meet the same frames.
+    bool finishDownloadsWithinFrame = false;
 };
 
 /// Provides the data directory, key-value store, wall clock and reachability, sets up the
 /// engine's headless systems (content library, input, physics, navigation, animation, audio,
 /// UI) and adds the game's types and systems, with the ads settings and, when ads are on, the
-/// ad network.
+/// ad network, and the downloads with the bundle settings.
 void installGame(grit::Engine& engine, const GameSetup& setup);
 
 /// After the first scene has loaded: applies the command-line level (as if chosen in the menu,

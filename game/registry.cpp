@@ -7,6 +7,7 @@
 #include "game/ai/register_ai.h"
 #include "game/combat/register_combat.h"
 #include "game/combat/register_damage.h"
+#include "game/content/register_content.h"
 #include "game/economy/register_economy.h"
 #include "game/flow/register_flow.h"
 #include "game/hud/register_hud.h"
@@ -31,6 +32,7 @@ void registerGameTypes(grit::TypeRegistry& types) {
     registerLevelTypes(types);
     registerHudTypes(types);
     registerVehicleTypes(types);
+    registerContentTypes(types);
     registerWaveTypes(types);
     // The melee agent package the damage receivers drive.
     grit::registerServiceTypes(types);

@@ -11,6 +11,7 @@ packages=(
   libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
+  ca-certificates python3
 )
 
 missing=()

@@ -45,6 +45,7 @@ std::optional<std::string> ContentLibrary::readText(const std::string& contentPa
                                                     files::FileKind kind) const {
     auto inMemory = texts_.find(contentPath);
     if (inMemory != texts_.end()) return inMemory->second;
+    if (const std::string* bundled = bundleFile(contentPath)) return *bundled;
     std::string full = resolve(contentPath, error);
     if (full.empty()) return std::nullopt;
     return files::readFile(full, kind, error);
@@ -64,7 +65,9 @@ void ContentLibrary::addText(const std::string& contentPath, std::string text) {
 }
 
 bool ContentLibrary::hasScene(const std::string& name) const {
-    if (extraFiles_.count(name) || texts_.count("scenes/" + name + ".json")) return true;
+    if (extraFiles_.count(name) || bundleScenes_.count(name) ||
+        texts_.count("scenes/" + name + ".json"))
+        return true;
     return !resolve("scenes/" + name + ".json").empty();
 }
 
@@ -73,7 +76,10 @@ std::unique_ptr<PreparedScene> ContentLibrary::prepareScene(const std::string& n
     std::string label;
     std::optional<std::string> text;
     auto extra = extraFiles_.find(name);
-    if (extra != extraFiles_.end()) {
+    if (auto bundled = bundleScenes_.find(name); bundled != bundleScenes_.end()) {
+        label = bundled->second.label;
+        text = *bundleFile(bundled->second.path);
+    } else if (extra != extraFiles_.end()) {
         label = extra->second;
         text = files::readFile(label, files::FileKind::Scene, &error);
     } else {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/assets/scene_bundle.h"
 #include "engine/assets/scene_file.h"
 #include "engine/core/engine.h"
 #include "engine/core/files.h"
@@ -35,6 +36,17 @@ public:
     }
     bool hasScene(const std::string& name) const;
 
+    /// Adds a downloaded bundle's scenes and files, once none of them would replace a scene or
+    /// a file of the game and every scene validates as a shipped one does. All or nothing:
+    /// false, with `error` naming the member and the fault, leaves the library as it was.
+    bool mountBundle(std::shared_ptr<const SceneBundle> bundle, std::string& error);
+    /// A content file held in memory (added text, a mounted bundle's file), or null.
+    const std::string* memoryFile(const std::string& contentPath) const;
+    /// The scene came from a mounted bundle.
+    bool isBundleScene(const std::string& name) const { return bundleScenes_.count(name) != 0; }
+    /// The bundles mounted so far, in order.
+    const std::vector<std::shared_ptr<const SceneBundle>>& bundles() const { return bundles_; }
+
     std::unique_ptr<PreparedScene> prepareScene(const std::string& name, std::string& error);
     /// Validated template description, parsed once and cached.
     const SceneDesc* templateDesc(const std::string& path, std::string& error);
@@ -51,6 +63,9 @@ public:
 private:
     friend class ContentPreparedScene;
     TemplateReader reader() const;
+    /// A mounted bundle's file, or null.
+    const std::string* bundleFile(const std::string& contentPath) const;
+    void unmountFiles(const SceneBundle& bundle);
     SceneObject* place(const std::string& templatePath, Vec3 position, Quat rotation,
                        SceneObject* parent, bool active);
 
@@ -59,6 +74,13 @@ private:
     std::map<std::string, std::string> extraFiles_;
     std::map<std::string, std::string> texts_;
     std::map<std::string, std::unique_ptr<SceneDesc>> templates_;
+    std::vector<std::shared_ptr<const SceneBundle>> bundles_;
+    std::map<std::string, const std::string*> bundleFiles_;
+    struct BundleScene {
+        std::string path;   // the scene's file in its bundle
+        std::string label;  // "<bundle>: <path>", for messages
+    };
+    std::map<std::string, BundleScene> bundleScenes_;
     nlohmann::json settings_ = nlohmann::json::object();
 };
 

@@ -171,13 +171,18 @@ bool loadClipFile(const std::string& path, AudioClip& out, std::string& error) {
     // only (a device would be read forever).
     std::optional<std::string> bytes = files::readFile(path, files::FileKind::Sound, &error);
     if (!bytes) return false;
+    return decodeClip(*bytes, path, out, error);
+}
+
+bool decodeClip(std::string_view bytes, const std::string& path, AudioClip& out,
+                std::string& error) {
     out.name = path;
     auto dot = path.rfind('.');
     std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
     for (auto& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "ogg") return decodeOgg(*bytes, out, error);
-    if (ext == "wav") return parseWav(*bytes, out, error);
+    if (ext == "ogg") return decodeOgg(bytes, out, error);
+    if (ext == "wav") return parseWav(bytes, out, error);
     return error = "unknown sound file type '." + ext + "'", false;
 }
 

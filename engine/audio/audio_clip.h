@@ -31,6 +31,9 @@ struct AudioClip {
 bool parseWav(std::string_view bytes, AudioClip& out, std::string& error);
 /// Decodes an Ogg Vorbis file held in memory.
 bool decodeOgg(std::string_view bytes, AudioClip& out, std::string& error);
+/// Decodes a WAV or Ogg Vorbis file's bytes, by the extension of `path`.
+bool decodeClip(std::string_view bytes, const std::string& path, AudioClip& out,
+                std::string& error);
 /// Reads a clip file by its extension (.wav or .ogg).
 bool loadClipFile(const std::string& path, AudioClip& out, std::string& error);
 

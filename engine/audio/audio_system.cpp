@@ -20,7 +20,8 @@ float clampVolume(float v) {
 }  // namespace
 
 AudioSystem::AudioSystem(AudioConfig config)
-    : root_(config.contentRoot.empty() ? defaultContentRoot() : std::move(config.contentRoot)) {
+    : root_(config.contentRoot.empty() ? defaultContentRoot() : std::move(config.contentRoot)),
+      memory_(std::move(config.memory)) {
     if (!config.nullDevice) {
         device_ = openOpenAlDevice();
         if (!device_) log::info("Audio: no sound device could be opened; sounds play silently");
@@ -30,6 +31,7 @@ AudioSystem::AudioSystem(AudioConfig config)
 
 AudioSystem::AudioSystem(AudioConfig config, std::unique_ptr<AudioDevice> device)
     : root_(config.contentRoot.empty() ? defaultContentRoot() : std::move(config.contentRoot)),
+      memory_(std::move(config.memory)),
       device_(std::move(device)) {
     if (!device_) device_ = std::make_unique<NullAudioDevice>();
 }
@@ -43,8 +45,11 @@ std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& path) {
     auto c = std::make_shared<AudioClip>();
     std::string error;
     // Clip paths come from content (downloaded scenes too): they stay inside the folder.
-    std::string full = files::resolveContentPath(root_, path, &error);
-    if (full.empty() || !loadClipFile(full, *c, error)) {
+    const std::string* held = memory_ ? memory_(path) : nullptr;
+    std::string full = held ? path : files::resolveContentPath(root_, path, &error);
+    const bool loaded =
+        held ? decodeClip(*held, path, *c, error) : !full.empty() && loadClipFile(full, *c, error);
+    if (!loaded) {
         log::error("Audio: cannot load clip '" + path + "': " + error);
         *c = AudioClip{};
         c->name = path;
@@ -140,8 +145,11 @@ void AudioSystem::endFrame(Engine&) {
 AudioSystem& installAudio(Engine& engine, AudioConfig config) {
     registerAudioTypes(engine.types());
     if (AudioSystem* s = engine.system<AudioSystem>()) return *s;
-    if (config.contentRoot.empty())
-        if (auto* content = engine.service<ContentLibrary>()) config.contentRoot = content->root();
+    if (auto* content = engine.service<ContentLibrary>()) {
+        if (config.contentRoot.empty()) config.contentRoot = content->root();
+        if (!config.memory)
+            config.memory = [content](const std::string& p) { return content->memoryFile(p); };
+    }
     return engine.addSystem(std::make_unique<AudioSystem>(std::move(config)));
 }
 

@@ -11,6 +11,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/handle.h"
+#include "engine/core/memory_content.h"
 #include "engine/core/system.h"
 
 namespace grit {
@@ -28,6 +29,9 @@ struct AudioConfig {
     std::string contentRoot;
     /// Skip OpenAL even when a sound device exists (headless runs, tests).
     bool nullDevice = false;
+    /// Clips held in memory, looked at before the folder; empty: the content library's with
+    /// installAudio.
+    MemoryContent memory;
 };
 
 class AudioSystem : public EngineSystem {
@@ -77,6 +81,7 @@ class AudioSystem : public EngineSystem {
     void saveVolumes();
 
     std::string root_;
+    MemoryContent memory_;
     std::unique_ptr<AudioDevice> device_;
     std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
     std::vector<Ref<AudioSource>> sources_;

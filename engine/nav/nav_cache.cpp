@@ -58,6 +58,10 @@ size_t padded(size_t n) {
     return (n + 7) & ~size_t(7);
 }
 
+// Far beyond any level, small enough that squared distances across it stay finite floats.
+constexpr float kMaxWorldExtent = 1.0e6f;
+constexpr float kMaxCellSize = 100.0f;
+
 bool fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
     return false;
@@ -130,8 +134,15 @@ bool validateTile(const unsigned char* data, uint32_t size, int tx, int tz,
             v[1] > h.bmax[1] + 2)
             return fail(error, "tile vertex outside the tile");
     }
-    for (int i = 0; i < h.detailVertCount * 3; ++i)
-        if (!std::isfinite(dverts[i])) return fail(error, "detail vertex not finite");
+    // Detail vertices feed the closest-point queries' squared distances: one far outside the
+    // tile makes every distance infinite and leaves Detour without a nearest edge.
+    for (int i = 0; i < h.detailVertCount; ++i) {
+        const float* v = dverts + 3 * i;
+        if (!finite3(v) || v[0] < h.bmin[0] - slack || v[0] > h.bmax[0] + slack ||
+            v[2] < h.bmin[2] - slack || v[2] > h.bmax[2] + slack || v[1] < h.bmin[1] - 2 ||
+            v[1] > h.bmax[1] + 2)
+            return fail(error, "detail vertex outside the tile");
+    }
     // Detour links every edge once and every portal edge to up to two polygons across it; it
     // builds the tile's free list of links from the last one down, so a smaller count writes
     // outside the links.
@@ -157,12 +168,23 @@ bool validateTile(const unsigned char* data, uint32_t size, int tx, int tz,
         if (d.triCount < 1 || uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
             uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount))
             return fail(error, "detail mesh range");
+        // Detour's nearest-edge search over the detail triangles assumes it finds an edge: it
+        // skips inner edges seen from their higher index, and boundary-only searches skip every
+        // inner edge. Triangles with repeated corners, or a polygon without a boundary edge,
+        // would leave it with none.
+        bool boundaryEdge = false;
         for (int t = 0; t < d.triCount; ++t) {
             const unsigned char* tri = dtris + 4ull * (d.triBase + t);
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 if (tri[k] >= poly.vertCount + d.vertCount)
                     return fail(error, "detail triangle index");
+                if (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY)
+                    boundaryEdge = true;
+            }
+            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+                return fail(error, "detail triangle with repeated corners");
         }
+        if (!boundaryEdge) return fail(error, "detail mesh without a boundary edge");
     }
     if (uint64_t(h.maxLinkCount) < linksNeeded)
         return fail(error, "link count " + std::to_string(h.maxLinkCount) + " below the " +
@@ -246,13 +268,17 @@ std::unique_ptr<NavMesh> NavMesh::deserialize(std::string_view bytes, uint64_t e
     layout.maxPolysPerTile = h.maxPolysPerTile;
     layout.minY = h.minY;
     layout.maxY = h.maxY;
-    bool sane = finite3(h.orig) && std::isfinite(h.minY) && std::isfinite(h.maxY) &&
-                h.minY <= h.maxY && s.cellSize > 0 && s.cellHeight > 0 && s.agentHeight > 0 &&
-                h.tileSize >= 16 && h.tileSize <= 1024 &&
+    // The world must stay small enough that squared distances across it are finite floats.
+    const auto inWorld = [](float v) { return std::abs(v) <= kMaxWorldExtent; };
+    bool sane = finite3(h.orig) && inWorld(h.orig[0]) && inWorld(h.orig[1]) && inWorld(h.orig[2]) &&
+                inWorld(h.minY) && inWorld(h.maxY) && h.minY <= h.maxY && s.cellSize > 0 &&
+                s.cellHeight > 0 && s.agentHeight > 0 && s.cellSize <= kMaxCellSize &&
+                s.cellHeight <= kMaxCellSize && h.tileSize >= 16 && h.tileSize <= 1024 &&
                 std::abs(h.tileWorld - h.tileSize * s.cellSize) < 1e-3f && h.tilesX > 0 &&
                 h.tilesZ > 0 && int64_t(h.tilesX) * h.tilesZ <= (1 << 20) && h.tileCount > 0 &&
                 h.tileCount <= h.tilesX * h.tilesZ && h.maxPolysPerTile > 0 &&
-                h.maxPolysPerTile <= (1 << 22);
+                h.maxPolysPerTile <= (1 << 22) && inWorld(h.orig[0] + h.tilesX * h.tileWorld) &&
+                inWorld(h.orig[2] + h.tilesZ * h.tileWorld);
     for (float f : h.settings)
         sane = sane && std::isfinite(f);
     if (!sane) return fail(error, "mesh layout out of range"), nullptr;

@@ -30,6 +30,7 @@ EngineSystems setUpEngine(Engine& engine, const EngineSetup& setup) {
 
     EngineSystems out;
     if (parts & kContentPart) out.content = &installContent(engine, {.root = root});
+    if (parts & kDownloadsPart) out.downloads = &installDownloads(engine, setup.downloads);
     if (parts & kInputPart) {
         out.input = &input::installInput(engine);
         out.input->state().setMap(input::loadInputMap(files::join(root, "input.json")));

@@ -10,6 +10,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics_settings.h"
+#include "engine/platform/download.h"
 #include "engine/ui/ui_system.h"
 
 namespace grit {
@@ -39,6 +40,8 @@ enum EngineParts : uint32_t {
     /// Pools of template instances; after the physics, so objects handed back in a step's
     /// contacts go at the end of that step.
     kPoolsPart = 1u << 8,
+    /// Downloads over HTTP, advanced at the start of every frame.
+    kDownloadsPart = 1u << 9,
     /// Everything that runs headless.
     kHeadlessParts =
         kContentPart | kInputPart | kPhysicsPart | kNavPart | kAnimationPart | kAudioPart | kUiPart,
@@ -58,6 +61,7 @@ struct EngineSetup {
     /// Its null device unless `audio.nullDevice` is cleared (runs with sound).
     AudioConfig audio{.contentRoot = {}, .nullDevice = true};
     UiConfig ui;
+    DownloaderConfig downloads;
 };
 
 /// What was installed (null for parts not asked for).
@@ -71,10 +75,12 @@ struct EngineSystems {
     UiSystem* ui = nullptr;
     render::RenderSystem* render = nullptr;
     ObjectPools* pools = nullptr;
+    Downloader* downloads = nullptr;
 };
 
 /// Registers every engine component type and installs the parts asked for, in frame order:
-/// content, input, physics, pools, navigation, animation, audio, UI, then the renderer. Parts
+/// content, downloads, input, physics, pools, navigation, animation, audio, UI, then the
+/// renderer. Parts
 /// already installed are kept.
 EngineSystems setUpEngine(Engine& engine, const EngineSetup& setup = {});
 

@@ -31,8 +31,8 @@ std::optional<std::string> readContentAsset(const std::string& root, const std::
     return files::readFile(full, kind, &error);
 }
 
-SpriteCache::SpriteCache(UiTextureStore& textures, std::string contentRoot)
-    : textures_(textures), root_(std::move(contentRoot)) {}
+SpriteCache::SpriteCache(UiTextureStore& textures, std::string contentRoot, MemoryContent memory)
+    : textures_(textures), root_(std::move(contentRoot)), memory_(std::move(memory)) {}
 
 const Sprite& SpriteCache::get(const std::string& path) {
     auto found = sprites_.find(path);
@@ -41,7 +41,10 @@ const Sprite& SpriteCache::get(const std::string& path) {
     std::string error;
     int w = 0, h = 0, n = 0;
     stbi_uc* pixels = nullptr;
-    if (auto bytes = readContentAsset(root_, path, files::FileKind::Image, error)) {
+    const std::string* held = memory_ ? memory_(path) : nullptr;
+    std::optional<std::string> read;
+    if (!held) read = readContentAsset(root_, path, files::FileKind::Image, error);
+    if (const std::string* bytes = held ? held : read ? &*read : nullptr) {
         // Refuse images whose decoded size would be huge before decoding them.
         if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
                                   static_cast<int>(bytes->size()), &w, &h, &n) &&

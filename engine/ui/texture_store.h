@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/files.h"
+#include "engine/core/memory_content.h"
 #include "engine/ui/ui_types.h"
 
 namespace grit {
@@ -43,7 +44,8 @@ struct Sprite {
 
 class SpriteCache {
   public:
-    SpriteCache(UiTextureStore& textures, std::string contentRoot);
+    /// `memory` (optional) holds sprites looked at before the folder.
+    SpriteCache(UiTextureStore& textures, std::string contentRoot, MemoryContent memory = {});
     /// The sprite at content path `path`, loaded once. A path outside the content folder or a
     /// file that cannot be read or decoded is logged once, naming it, and shows magenta.
     const Sprite& get(const std::string& path);
@@ -52,6 +54,7 @@ class SpriteCache {
   private:
     UiTextureStore& textures_;
     std::string root_;
+    MemoryContent memory_;
     std::unordered_map<std::string, Sprite> sprites_;  // node-based: references stay valid
     TextureId placeholder_ = 0;
 };

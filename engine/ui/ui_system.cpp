@@ -33,7 +33,7 @@ UiSystem::UiSystem(UiConfig config)
       height_(config.screenHeight),
       textures_(std::make_unique<UiTextureStore>()),
       fonts_(std::make_unique<FontCache>(*textures_, rootOf(config))),
-      sprites_(std::make_unique<SpriteCache>(*textures_, rootOf(config))) {}
+      sprites_(std::make_unique<SpriteCache>(*textures_, rootOf(config), config.memory)) {}
 
 UiSystem::~UiSystem() = default;
 
@@ -503,8 +503,11 @@ void UiSystem::endFrame(Engine&) {
 UiSystem& installUi(Engine& engine, UiConfig config) {
     registerUiTypes(engine.types());
     if (UiSystem* s = engine.system<UiSystem>()) return *s;
-    if (config.contentRoot.empty())
-        if (auto* content = engine.service<ContentLibrary>()) config.contentRoot = content->root();
+    if (auto* content = engine.service<ContentLibrary>()) {
+        if (config.contentRoot.empty()) config.contentRoot = content->root();
+        if (!config.memory)
+            config.memory = [content](const std::string& p) { return content->memoryFile(p); };
+    }
     UiSystem& ui = engine.addSystem(std::make_unique<UiSystem>(std::move(config)));
     usePlatformPointers(ui, engine);
     return ui;

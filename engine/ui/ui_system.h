@@ -35,6 +35,9 @@ struct UiConfig {
     /// Sprites and fonts are content paths below this folder; empty: the engine's content
     /// library's folder with installUi, else GRITLINE_CONTENT or the source tree's content/.
     std::string contentRoot;
+    /// Sprites held in memory, looked at before the folder; empty: the content library's with
+    /// installUi.
+    MemoryContent memory;
     int screenWidth = 1920;
     int screenHeight = 1080;
 };

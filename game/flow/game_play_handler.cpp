@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/nav/nav_world.h"
 #include "game/common/widgets.h"
+#include "game/content/extra_mission.h"
 #include "game/flow/check_levels.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/ui_manager.h"
@@ -17,7 +18,8 @@ void GamePlayHandler::onCreated() {
 
 void GamePlayHandler::onFirstFrame() {
     AIStart = false;
-    Levelno = GameManager::ensure(engine()).Level_Selected;
+    // An extra mission plays its own level, not the story's.
+    Levelno = playingExtraMission(engine()) ? 0 : GameManager::ensure(engine()).Level_Selected;
     ActiveLevel();
 }
 
@@ -51,7 +53,8 @@ void GamePlayHandler::ActiveLevel() {
 }
 
 void GamePlayHandler::CheckMission() {
-    if (Levelno < 0 || Levelno > 4) return;
+    // The first targets of story levels 0 to 4; an extra mission has none of them.
+    if (Levelno < 0 || Levelno > 4 || playingExtraMission(engine())) return;
     Check_Levels* checks = Check_Levels::Instance.get();
     if (!checks) {
         grit::log::warning("Level " + std::to_string(Levelno) +

@@ -10,6 +10,7 @@
 #include "game/common/scene_names.h"
 #include "game/common/time_scale.h"
 #include "game/common/widgets.h"
+#include "game/content/extra_mission.h"
 #include "game/economy/coins_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/progress/progress_store.h"
@@ -87,16 +88,26 @@ grit::Sequence UIManager::WinDelay() {
         grit::log::info("No Internet");
     }
 
-    GameManager& gm = GameManager::ensure(engine());
-    if (gm.Level_Selected < std::numeric_limits<int>::max()) ++gm.Level_Selected;
-    grit::log::info("levels save Value " + std::to_string(gm.Level_Selected));
-    ProgressStore::setInt(engine(), keys::Levels, gm.Level_Selected);
+    // An extra mission is beside the story: its win neither stores nor skips a story level.
+    const bool extra = playingExtraMission(engine());
+    if (!extra) {
+        GameManager& gm = GameManager::ensure(engine());
+        if (gm.Level_Selected < std::numeric_limits<int>::max()) ++gm.Level_Selected;
+        grit::log::info("levels save Value " + std::to_string(gm.Level_Selected));
+        ProgressStore::setInt(engine(), keys::Levels, gm.Level_Selected);
+    }
 
     // An interstitial holds the time scale at 0 while open, which stretches this wait.
     co_await grit::wait::seconds(1);
 
     widgets::setActive(WinPanelActive, true);
     CoinsManager::t_Add(engine(), kWinReward, Treasurery::Coins);
+    if (extra) {
+        grit::log::info("Mission won: extra mission " + engine().activeSceneName() + ", " +
+                        std::to_string(CoinsManager::t_currentAmount(engine(), Treasurery::Coins)) +
+                        " coins");
+        co_return;
+    }
     // "stored" only when the writes reached the file.
     const bool stored = ProgressStore::of(engine()).persistent();
     grit::log::info(
@@ -128,7 +139,9 @@ void UIManager::OnClickNext() {
 
 void UIManager::OnRestartClick() {
     TimeScale::of(engine()).reset();
-    GameManager::Change_Scene(engine(), scenes::GamePlay);
+    // The story restarts in "GamePlay" whatever scene is current; an extra mission restarts.
+    GameManager::Change_Scene(
+        engine(), playingExtraMission(engine()) ? engine().activeSceneName() : scenes::GamePlay);
 }
 
 void UIManager::OnMenuBtnClicked() {

@@ -20,6 +20,11 @@ def replay(game, rec, workdir, level, objects, data_from=None):
     """Replays `rec` from the menu with `level` chosen and a fresh data folder (a copy of
     `data_from` when given). Returns the printed objects by name (pos, yaw, pitch, active) and
     the whole output, log included."""
+    return replay_with(game, rec, workdir, ["--level", str(level)], objects, data_from)
+
+
+def replay_with(game, rec, workdir, extra, objects, data_from=None):
+    """Replays `rec` from the menu with `extra` arguments, as replay()."""
     path = os.path.join(workdir, "prefix.rec")
     with open(path, "w") as f:
         rec.write(f)
@@ -28,8 +33,8 @@ def replay(game, rec, workdir, level, objects, data_from=None):
         shutil.copytree(data_from, data, dirs_exist_ok=True)
     # Without ads: an interstitial would hold the game at the win, and whether one shows
     # depends on the machine's network.
-    args = [game, "--headless", "--scene", "MainMenu", "--level", str(level), "--data-dir", data,
-            "--replay", path, "--verbose", "--no-ads"]
+    args = [game, "--headless", "--scene", "MainMenu", "--data-dir", data, "--replay", path,
+            "--verbose", "--no-ads"] + extra
     for name in objects:
         args += ["--print-object", name]
     done = subprocess.run(args, capture_output=True, text=True)

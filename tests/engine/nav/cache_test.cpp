@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
@@ -86,7 +87,7 @@ class NavCache : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::path(::testing::TempDir()) /
-               ("gritline_navcache_" +
+               ("gritline_navcache_" + std::to_string(::getpid()) + "_" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         config_.cacheDirectory = dir_.string();
@@ -193,6 +194,41 @@ TEST_F(NavCache, DamagedFilesAreRejectedAndRebuilt) {
              resign(f);
          },
          "detail mesh range"},
+        // Each of these left Detour's nearest-edge search without an edge: a null read in the
+        // first position query.
+        {"a polygon whose detail edges are all inner",
+         [](auto& f) {
+             dtMeshHeader h = tileHeader(f);
+             size_t details = polysOffset(h) + dtAlign4(sizeof(dtPoly) * h.polyCount) +
+                              dtAlign4(sizeof(dtLink) * h.maxLinkCount);
+             size_t tris = details + dtAlign4(sizeof(dtPolyDetail) * h.detailMeshCount) +
+                           dtAlign4(12 * h.detailVertCount);
+             const auto* d = reinterpret_cast<const dtPolyDetail*>(firstTile(f) + details);
+             for (int t = 0; t < d->triCount; ++t)
+                 firstTile(f)[tris + 4 * (d->triBase + t) + 3] = 0;
+             resign(f);
+         },
+         "without a boundary edge"},
+        {"a detail triangle with repeated corners",
+         [](auto& f) {
+             dtMeshHeader h = tileHeader(f);
+             size_t at = polysOffset(h) + dtAlign4(sizeof(dtPoly) * h.polyCount) +
+                         dtAlign4(sizeof(dtLink) * h.maxLinkCount) +
+                         dtAlign4(sizeof(dtPolyDetail) * h.detailMeshCount) +
+                         dtAlign4(12 * h.detailVertCount);
+             unsigned char* tri = firstTile(f) + at;
+             tri[1] = tri[2] = tri[0];
+             resign(f);
+         },
+         "repeated corners"},
+        {"a grid far beyond any level",
+         [](auto& f) {
+             // The header's origin follows its 8-byte magic, version, size, hash, checksum and
+             // payload size.
+             float far = 3e37f;
+             std::memcpy(f.data() + 40, &far, 4);
+         },
+         "mesh layout out of range"},
         // Consistent sizes and checksum: Detour would build its free list of links from slot -1.
         {"no link slots", [](auto& f) { setLinkCount(f, 0); }, "link count 0 below the"},
         {"too few link slots", [](auto& f) { setLinkCount(f, tileHeader(f).maxLinkCount / 2); },

@@ -3,6 +3,7 @@
 // scene, built in code, over an in-memory store, a temporary data directory and fake
 // reachability. Frames run on the manual clock.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -87,7 +88,9 @@ class FlowTest : public ::testing::Test {
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        dataDir = std::filesystem::temp_directory_path() / ("gritline_flow_" + name);
+        // The process id keeps runs of the same test in other build folders apart.
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("gritline_flow_" + std::to_string(::getpid()) + "_" + name);
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
 

@@ -1,0 +1,27 @@
+# tools/bundle on the extra missions' folder: the digest it prints is the file's, a second build
+# gives the same bytes, and the file reads back as the game reads it, with its scene.
+#   cmake -DBUNDLE=<tool> -DSOURCE=<folder> -DOUT=<scratch folder> -P bundle_tool.cmake
+file(REMOVE_RECURSE ${OUT})
+foreach(name first second)
+  execute_process(COMMAND ${BUNDLE} build ${SOURCE} ${OUT}/${name}.bundle
+                  OUTPUT_VARIABLE printed_${name} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "bundle build failed (${rc})")
+  endif()
+endforeach()
+file(SHA256 ${OUT}/first.bundle digest)
+if(NOT printed_first MATCHES "^${digest}  ${OUT}/first.bundle\n$")
+  message(FATAL_ERROR "printed '${printed_first}', the file's SHA-256 is ${digest}")
+endif()
+file(SHA256 ${OUT}/second.bundle again)
+if(NOT digest STREQUAL again)
+  message(FATAL_ERROR "two builds of the same folder differ")
+endif()
+execute_process(COMMAND ${BUNDLE} list ${OUT}/first.bundle OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT listing MATCHES "^scene Dockside \\(scenes/Dockside.json\\)\n")
+  message(FATAL_ERROR "bundle list: ${listing}")
+endif()
+execute_process(COMMAND ${BUNDLE} list ${SOURCE}/bundle.json ERROR_VARIABLE refused RESULT_VARIABLE rc)
+if(rc EQUAL 0 OR NOT refused MATCHES "bundle.json: not a gzip file")
+  message(FATAL_ERROR "a file that is no bundle was listed: ${refused}")
+endif()
