@@ -125,11 +125,22 @@ int main(int argc, char** argv) {
     loop.headlessFrameTime = kHeadlessFrameTime;
     loop.recorder = recorder.isOpen() ? &recorder : nullptr;
     loop.replay = options->replay.empty() ? nullptr : &replay;
-    if (renderer && !options->screenshot.empty())
-        loop.beforeFrame = [&](int64_t, bool last) {
-            if (last) renderer->requestScreenshot(options->screenshot);
+    // Each frame's trace line is printed before the next frame runs, and once after the last.
+    auto trace = [&](int64_t frame) {
+        const grit::SceneObject* o = engine.findByName(options->traceObject, true);
+        if (!o) return;
+        const grit::Vec3 d = engine.drawnPoses().pose(*o).position, p = o->position();
+        std::printf("gritline: frame %lld \"%s\" drawn %.5f %.5f %.5f simulated %.5f %.5f %.5f\n",
+                    static_cast<long long>(frame), o->name().c_str(), d.x, d.y, d.z, p.x, p.y, p.z);
+    };
+    if ((renderer && !options->screenshot.empty()) || !options->traceObject.empty())
+        loop.beforeFrame = [&](int64_t frame, bool last) {
+            if (frame > 0 && !options->traceObject.empty()) trace(frame - 1);
+            if (last && renderer && !options->screenshot.empty())
+                renderer->requestScreenshot(options->screenshot);
         };
     grit::AppLoopResult ran = grit::runAppLoop(engine, window.get(), &input, loop);
+    if (!options->traceObject.empty() && ran.frames > 0) trace(ran.frames - 1);
 
     int status = 0;
     if (recorder.isOpen() && !recorder.close(&error)) {

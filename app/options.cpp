@@ -32,6 +32,8 @@ const char* usageText() {
            "  --verbose            also print the debug log\n"
            "  --print-object NAME  print where the named object is when the run ends\n"
            "                       (repeatable; with its heading, pitch and whether it is active)\n"
+           "  --trace-object NAME  print after every frame where the named object is drawn and\n"
+           "                       where it is in the simulation\n"
            "  --fps N            cap the frame rate at N (v-sync stays on)\n"
            "  --headless-fallback  run headless when no window or GL context can be made\n"
            "  --mobile           phone behaviour: touch HUD, pause without focus\n"
@@ -113,6 +115,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = std::string("--fps needs a whole number from 1 to 1000, not '") + v + "'";
                 return std::nullopt;
             }
+<<<<<<< HEAD
         } else if (arg == "--window") {
             const char* v = value("--window");
             if (!v) return std::nullopt;
@@ -124,6 +127,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = std::string("--window needs a size such as 2340x1080, not '") + v + "'";
                 return std::nullopt;
             }
+=======
+        } else if (arg == "--trace-object") {
+            const char* v = value("--trace-object");
+            if (!v) return std::nullopt;
+            o.traceObject = v;
+>>>>>>> main
         } else if (arg == "--print-object") {
             const char* v = value("--print-object");
             if (!v) return std::nullopt;

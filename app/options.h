@@ -28,6 +28,8 @@ struct Options {
     std::string replay;
     /// Objects whose place is printed when the run ends (the flag may be repeated).
     std::vector<std::string> printObjects;
+    /// An object whose drawn and simulated positions are printed after every frame (judder).
+    std::string traceObject;
     /// Print the debug log too.
     bool verbose = false;
     /// Frame-rate cap on top of v-sync (0: none).

@@ -31,6 +31,7 @@ SceneObject* ObjectPools::spawn(const std::string& templatePath, Vec3 position, 
         o->setPositionAndRotation(position, rotation);
         if (parent) o->setParent(parent, true);
         o->setActive(true);
+        engine_.drawnPoses().snap(*o);  // a new use: drawn where it is put, not slid there
         return o;
     }
     ContentLibrary* lib = engine_.service<ContentLibrary>();

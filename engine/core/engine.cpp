@@ -48,6 +48,7 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
         parent->children_.push_back(&o);
     }
     o.updateActiveInHierarchy(parent ? parent->activeInHierarchy() : true);
+    drawnPoses_.noteCreated(o);
     if (inBatch()) batchObjects_.push_back(&o);
     return o;
 }
@@ -474,12 +475,14 @@ void Engine::runFixedStep(float dt) {
     time_.inFixedStep = true;
     float frameDelta = time_.deltaTime;
     time_.deltaTime = dt;
+    drawnPoses_.beginFixedStep();
     flushStarts(false);
     runHookList(fixedList_, &Component::onFixedStep, true);
     for (auto& s : systems_)
         s->fixedAnimate(*this, dt);
     for (auto& s : systems_)
         s->fixedStep(*this, dt);
+    drawnPoses_.endFixedStep();
     flushDestroys();
     time_.fixedTime += dt;
     time_.deltaTime = frameDelta;
@@ -510,6 +513,7 @@ void Engine::step(double unscaledDt) {
     if (accumulator_ >= fixed) accumulator_ = std::fmod(accumulator_, fixed);  // cap hit: drop
     if (accumulator_ < 0) accumulator_ = 0;
     time_.fixedStepsThisFrame = steps;
+    drawnPoses_.setBlend(accumulator_ / fixed);
 
     flushStarts(false);
     runHookList(frameList_, &Component::onFrame, true);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/drawn_poses.h"
 #include "engine/core/random.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene_object.h"
@@ -43,6 +44,9 @@ class Engine {
     FrameTime& time() { return time_; }
     const FrameTime& time() const { return time_; }
     Random& random() { return random_; }
+    /// Where moving objects are drawn between fixed steps (the renderer reads it).
+    DrawnPoses& drawnPoses() { return drawnPoses_; }
+    const DrawnPoses& drawnPoses() const { return drawnPoses_; }
     void setTimeScale(float scale);
 
     // Objects.
@@ -154,6 +158,7 @@ class Engine {
     TypeRegistry types_;
     FrameTime time_;
     Random random_;
+    DrawnPoses drawnPoses_;
     double accumulator_ = 0;
     uint64_t lastObjectId_ = 0;
     uint64_t lastComponentId_ = 0;

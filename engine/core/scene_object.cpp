@@ -64,6 +64,8 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
         }
     }
     markPoseDirty();
+    // A new parent is a new place: drawn there at once.
+    engine_->drawnPoses().snap(*this);
     engine_->refreshLiveness(*this);
 }
 
@@ -100,6 +102,10 @@ std::string SceneObject::path() const {
     return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
+void SceneObject::beforePoseChange() {
+    if (engine_->time().inFixedStep) engine_->drawnPoses().noteMove(*this);
+}
+
 void SceneObject::markPoseDirty() {
     engine_->notePoseChange();
     worldDirty_ = true;
@@ -116,24 +122,29 @@ const Pose& SceneObject::worldPose() const {
 }
 
 void SceneObject::setLocalPosition(Vec3 p) {
+    beforePoseChange();
     local_.position = p;
     markPoseDirty();
 }
 void SceneObject::setLocalRotation(Quat q) {
+    beforePoseChange();
     local_.rotation = q.normalized();
     markPoseDirty();
 }
 void SceneObject::setLocalScale(Vec3 s) {
+    beforePoseChange();
     local_.scale = s;
     markPoseDirty();
 }
 
 void SceneObject::setPosition(Vec3 p) {
+    beforePoseChange();
     local_.position = parent_ ? parent_->worldPose().inverseTransformPoint(p) : p;
     markPoseDirty();
 }
 
 void SceneObject::setRotation(Quat q) {
+    beforePoseChange();
     q = q.normalized();
     local_.rotation = parent_ ? (parent_->rotation().inverse() * q).normalized() : q;
     markPoseDirty();

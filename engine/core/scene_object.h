@@ -99,7 +99,10 @@ class SceneObject : public HandleTarget {
 
   private:
     friend class Engine;
+    friend class DrawnPoses;
     SceneObject() = default;
+    /// Lets the drawn poses keep where a body was before a fixed step moves it.
+    void beforePoseChange();
     Component& attach(std::unique_ptr<Component> c, const TypeInfo& type);
     void markPoseDirty();
     void updateActiveInHierarchy(bool parentActive);
@@ -120,6 +123,10 @@ class SceneObject : public HandleTarget {
     mutable Pose world_;
     mutable bool worldDirty_ = true;
     uint32_t poseVersion_ = 0;
+    // Set by DrawnPoses: the fixed step that last marked this object, and its record there
+    // (-1: drawn where it is).
+    uint32_t drawnStep_ = 0;
+    int32_t drawnSlot_ = -1;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -54,8 +54,7 @@ void RenderSystem::drawEffects(const Mat4& viewProj, Vec3 camPos, Vec3 right, Ve
         for (int i = 0; i < ps->aliveCount(); ++i) {
             const auto& p = pool[static_cast<size_t>(i)];
             const float t = std::clamp(p.age / life, 0.0f, 1.0f);
-            const float h =
-                0.5f * p.scale * (ps->startSize + (ps->endSize - ps->startSize) * t);
+            const float h = 0.5f * p.scale * (ps->startSize + (ps->endSize - ps->startSize) * t);
             const Color c = mix(ps->startColor, ps->endColor, t);
             const Vec3 r = right * h, u = up * h;
             pushQuad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u,
@@ -65,17 +64,18 @@ void RenderSystem::drawEffects(const Mat4& viewProj, Vec3 camPos, Vec3 right, Ve
     }
     stats_.particles = particleCount;
     for (const Billboard* b : billboards_) {
-        const SceneObject& o = b->object();
-        const Vec3 s = o.lossyScale();
-        const Vec3 bx = (b->faceCamera ? right : o.right()) * (0.5f * b->size.x * s.x);
-        const Vec3 by = (b->faceCamera ? up : o.up()) * (0.5f * b->size.y * s.y);
-        const Vec3 p = o.position();
+        const Pose o = drawn_->pose(b->object());
+        const Vec3 s = o.scale;
+        const Vec3 bx =
+            (b->faceCamera ? right : o.rotation * Vec3::right()) * (0.5f * b->size.x * s.x);
+        const Vec3 by = (b->faceCamera ? up : o.rotation * Vec3::up()) * (0.5f * b->size.y * s.y);
+        const Vec3 p = o.position;
         pushQuad(p - bx - by, p + bx - by, p + bx + by, p - bx + by, b->color, b->color, b->round);
     }
     for (const LineRenderer* l : lines_) {
         const size_t n = l->positions.size();
         if (n < 2) continue;
-        const SceneObject& o = l->object();
+        const Pose o = drawn_->pose(l->object());
         for (size_t i = 0; i + 1 < n; ++i) {
             const Vec3 a = l->useWorldSpace ? l->positions[i] : o.transformPoint(l->positions[i]);
             const Vec3 b =

@@ -21,12 +21,12 @@ void RenderSystem::gatherMeshes() {
         SceneObject* bone = r->bone.get();
         if (bone) {
             // A character part: the bone's pose, then the part's own offset.
-            const Pose& b = bone->worldPose();
+            const Pose b = drawn_->pose(*bone);
             rot = b.rotation * Quat::euler(r->offsetRotation);
             pos = b.position + b.rotation * scale(r->offsetPosition, b.scale);
             scl = scale(b.scale, r->offsetScale);
         } else {
-            const Pose& p = r->object().worldPose();
+            const Pose p = drawn_->pose(r->object());
             pos = p.position;
             rot = p.rotation;
             scl = p.scale;
@@ -95,7 +95,7 @@ void RenderSystem::drawMeshes(const Mat4& viewProj, const Mat4& lightViewProj, c
     lit_.use();
     glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, viewProj.m);
     glUniformMatrix4fv(u_.lightViewProj, 1, GL_FALSE, lightViewProj.m);
-    const Vec3 cp = cam.object().position();
+    const Vec3 cp = drawn_->pose(cam.object()).position;
     glUniform3f(u_.cameraPos, cp.x, cp.y, cp.z);
     glUniform1i(u_.texture, 0);
     glUniform1i(u_.shadowMap, 1);

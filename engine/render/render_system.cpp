@@ -174,6 +174,7 @@ void RenderSystem::render(Engine& engine) {
         adopted_ = true;
     }
     stats_ = {};
+    drawn_ = &engine.drawnPoses();
     scaledThisFrame_ = false;
     if (fixedW_ > 0 && fixedH_ > 0) {
         width_ = fixedW_;
@@ -210,9 +211,10 @@ void RenderSystem::render(Engine& engine) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (!cam) return;
 
-    const SceneObject& co = cam->object();
-    const Vec3 camPos = co.position();
-    const Quat camRot = co.rotation();
+    // Drawn between fixed steps, like everything it looks at.
+    const Pose co = drawn_->pose(cam->object());
+    const Vec3 camPos = co.position;
+    const Quat camRot = co.rotation;
     const float aspect = static_cast<float>(width_) / static_cast<float>(std::max(1, height_));
     const float nearZ = std::max(1e-3f, cam->nearClip);
     const float farZ = std::max(nearZ + 1e-2f, cam->farClip);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/drawn_poses.h"
 #include "engine/core/system.h"
 #include "engine/render/components.h"
 #include "engine/render/draw2d.h"
@@ -153,6 +154,9 @@ class RenderSystem : public EngineSystem {
     std::unique_ptr<Draw2D> overlayDraw_;
     DrawList2D overlayList_;
     RenderStats stats_;
+    /// Where this frame draws each object (between fixed steps); set as the frame's drawing
+    /// starts.
+    const DrawnPoses* drawn_ = nullptr;
     bool overlay_ = false;
     double overlayFrameMs_ = 0;
     std::vector<char> overlayText_;

@@ -10,6 +10,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/physics_world.h"
 #include "game/ai/behaviours/ai_state_behaviour.h"
+#include "game/ai/target_life.h"
 #include "game/ai/vigil_ai.h"
 
 namespace game {
@@ -195,7 +196,7 @@ void VigilAI::VisionCheck() {
         const int alert = vision.GetAlertTagIndex(o.tag());
         if (alert >= 0) SawAlertTag(o, alert);
         if (count > 4) break;
-        if (!hasTag(vision.hostileTags, o.tag())) continue;
+        if (!hasTag(vision.hostileTags, o.tag()) || isDeadTarget(o)) continue;
         if (unsignedAngle(forward, o.position() - centre) > cone.coneAngle * 0.5f) continue;
         if (o.position().y > maxHeight) continue;
         bool duplicate = false;
@@ -284,7 +285,7 @@ SceneObject* VigilAI::CheckSurroundingForTarget() {
         if (!c) continue;
         SceneObject& o = c->object();
         if (&o == &object() || o.isChildOf(object())) continue;
-        if (hasTag(vision.hostileTags, o.tag())) {
+        if (hasTag(vision.hostileTags, o.tag()) && !isDeadTarget(o)) {
             enemyPosOnSurprised = o.position();
             return &o;
         }

@@ -53,8 +53,10 @@ void Bullet::prepare() {
         b->setUseGravity(false);
         b->setVelocity({});
     }
-    if (MovementType == BulletMovementType::Teleport && hasFinalPoint())
+    if (MovementType == BulletMovementType::Teleport && hasFinalPoint()) {
         self.setPosition(FinalPoint);
+        engine().drawnPoses().snap(self);  // it jumps there: drawn there, not on the way
+    }
 }
 
 void Bullet::onFixedStep() {

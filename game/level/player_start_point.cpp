@@ -30,6 +30,8 @@ void PlayerStartPoint::onFirstFrame() {
     const grit::Quat r = grit::Quat::euler(0, turn, 0);
     moved->setPositionAndRotation(feet + r * (moved->position() - feet), r * moved->rotation());
     moved->translate(object().position() - character.position());
+    // A start point places the rig: it is drawn there at once, not slid across from the old spot.
+    engine().drawnPoses().snap(*moved);
     std::vector<CamPivotController*> cams;
     engine().findAll(cams);
     for (CamPivotController* cam : cams)

@@ -15,6 +15,7 @@
 #include "engine/physics/physics_world.h"
 #include "game/ai/attack_slots.h"
 #include "game/ai/behaviours/behaviour_helpers.h"
+#include "game/ai/target_life.h"
 #include "game/ai/vigil_ai.h"
 
 namespace game {
@@ -108,6 +109,7 @@ void AttackStateBehaviour::resetBehaviour() {
     // going, so the slot is still freed on time.
     returnedToAlert = false;
     _timeToReturnAlert = 0;
+    _unreachableSearch = 0;
     targetChangedTag = false;
     turningToTarget = false;
     idle = false;
@@ -205,8 +207,9 @@ void AttackStateBehaviour::callForHelp() {
 void AttackStateBehaviour::engage(SceneObject& t) {
     VigilAI& vigil = *ai;
     _timeToReturnAlert = 0;
-    if (!isHostileTag(vigil, t.tag())) {
-        // Given up once vision drops it.
+    _unreachableSearch = 0;
+    if (!isHostileTag(vigil, t.tag()) || isDeadTarget(t)) {
+        // Given up once vision drops it; a body is not struck in the meantime.
         targetChangedTag = true;
         return;
     }
@@ -534,9 +537,22 @@ void AttackStateBehaviour::stopStrafing() {
 // ---- Without a target ----
 
 void AttackStateBehaviour::goToLocation(Vec3 p) {
-    if (ai->MoveTo(p, moveSpeed, turnSpeed, moveAnim, idleMoveT, "front", 0)) {
+    VigilAI& vigil = *ai;
+    if (vigil.MoveTo(p, moveSpeed, turnSpeed, moveAnim, idleMoveT, "front", 0)) {
         noTarget();
         return;
+    }
+    // No path leads there, so the walk never arrives: after a short while the search ends as if
+    // it had, rather than holding the agent in attack with no target for good.
+    if (!vigil.isPathReachable) {
+        _unreachableSearch += engine().time().deltaTime;
+        if (_unreachableSearch >= kUnreachableSearchSeconds) {
+            noTarget();
+            return;
+        }
+        vigil.animManager.Play(idleAnim, idleMoveT, false);
+    } else {
+        _unreachableSearch = 0;
     }
     idle = false;
 }

@@ -41,6 +41,9 @@ class AttackStateBehaviour : public AIStateBehaviour {
     enum class StrafeDirection : int32_t { Left = 0, Right = 1, LeftAndRight = 2 };
     /// Frames between reachability tests of the target.
     static constexpr int checkPathFrames = 3;
+    /// Seconds a search for a lost target goes on while the navmesh cannot reach its last known
+    /// point (a roof, the far side of a fence) before the agent gives it up.
+    static constexpr float kUnreachableSearchSeconds = 2;
 
     float moveSpeed = 5;
     /// Rotation speed while moving.
@@ -177,6 +180,7 @@ class AttackStateBehaviour : public AIStateBehaviour {
     float intervalAttackTime = 0;
     float _callOthers = 0;
     float _timeToReturnAlert = 0;
+    float _unreachableSearch = 0;
     float _strafeTime = 0;
     float _strafeWaitTime = 0;
     float _strafingTimer = 0;
