@@ -115,7 +115,6 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = std::string("--fps needs a whole number from 1 to 1000, not '") + v + "'";
                 return std::nullopt;
             }
-<<<<<<< HEAD
         } else if (arg == "--window") {
             const char* v = value("--window");
             if (!v) return std::nullopt;
@@ -127,12 +126,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = std::string("--window needs a size such as 2340x1080, not '") + v + "'";
                 return std::nullopt;
             }
-=======
         } else if (arg == "--trace-object") {
             const char* v = value("--trace-object");
             if (!v) return std::nullopt;
             o.traceObject = v;
->>>>>>> main
         } else if (arg == "--print-object") {
             const char* v = value("--print-object");
             if (!v) return std::nullopt;
