@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene_object.h"
+#include "engine/physics/collider.h"
 
 namespace grit {
 class Animator;

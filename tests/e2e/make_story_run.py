@@ -25,6 +25,8 @@ NEXT_TAP = (440, 512)  # the win panel's NEXT button in the 1280 x 720 window
 WALK_CHUNK = 20
 AIM_CHUNK = 6
 CHEST = 1.2
+SHOT_GAP = 16  # frames between trigger clicks: a little over the pistol's 0.25 s
+MAGAZINE = 12  # rounds before a reload
 
 
 def world(origin, x, z, y=0.0):
@@ -44,17 +46,17 @@ PLANS = {
     2: dict(level=2, steps=[
         ("go", [world(L2, 0, -6)]),
         ("shoot", ["SupplyCrate%d" % i for i in range(8)], 0.5),
-        ("shoot_spawned", "DroppedCrate", 0.45, 4),
+        ("shoot_spawned", "DroppedCrate", 0.45, 12),
         ("go", [world(L2, -4, 19)]),
         ("shoot", ["GetawayCar"], 0.8),
     ]),
     3: dict(level=3, steps=[
-        ("go", [world(L3, -4, -1)]),
+        ("go", [world(L3, -4, 0.4)]),
         ("press", "V"),
         ("wait", 90),
         ("go", [world(L3, -4, 4)]),
-        ("fight", ["GuardYard", "GuardBoss", "GuardBack"]),
         ("shoot", ["LightNorth", "LightWest", "LightEast"], 0.0),
+        ("fight", ["GuardYard", "GuardBoss", "GuardBack"]),
     ]),
     4: dict(level=4, steps=[
         ("go", [world(L4, x, z) for x, z in
@@ -74,10 +76,14 @@ class Player:
         self.rec = Recording()
         self.aiming = False
         self.seen, self.out = {}, ""
+        self.last_shot, self.in_magazine = -SHOT_GAP, MAGAZINE
 
     def look(self, extra=()):
         self.seen, self.out = replay(self.game, self.rec, self.workdir, self.level,
                                      self.names + list(extra))
+        if os.environ.get("STORY_DUMP"):
+            with open(os.environ["STORY_DUMP"], "w") as f:
+                self.rec.write(f)
         return self.seen
 
     def won(self):
@@ -140,20 +146,44 @@ class Player:
             self.rec.idle(AIM_CHUNK)
             return
         yaw_err, pitch_err = aim(cam, point)
+        if self.in_magazine == 0:
+            self.rec.add(key("keydown", "R"))
+            self.rec.add(key("keyup", "R"))
+            self.rec.idle(100)
+            self.in_magazine = MAGAZINE
+            return
         on = abs(yaw_err) < tolerance and abs(pitch_err) < tolerance
+        on = on and self.frames() - self.last_shot >= SHOT_GAP
         for i in range(AIM_CHUNK):
             motion = steer(yaw_err, pitch_err, AIM_CHUNK)
             events = [motion] if motion else []
             if on and i == 0:
                 events.append(mouse_button("mousedown"))
+                self.last_shot = self.frames()
+                self.in_magazine -= 1
             elif on and i == 1:
                 events.append(mouse_button("mouseup"))
             self.rec.add(*events)
         print("frame %d: yaw %+.1f pitch %+.1f%s" % (self.frames(), yaw_err, pitch_err,
                                                      " fire" if on else ""), file=sys.stderr)
 
-    def shoot(self, names, height):
-        """Shoots each named object until it is gone (broken props are destroyed)."""
+    def closer(self, target, reach):
+        """Walks toward a target that is farther than `reach` metres (the pistol strays)."""
+        me = self.seen.get("Player")
+        if not me:
+            return False
+        dx, dz = target[0] - me["pos"][0], target[2] - me["pos"][2]
+        dist = math.hypot(dx, dz)
+        if dist <= reach:
+            return False
+        self.go([(me["pos"][0] + dx * (1 - (reach - 1) / dist), 0,
+                  me["pos"][2] + dz * (1 - (reach - 1) / dist))])
+        self.set_aim(True)
+        return True
+
+    def shoot(self, names, height, reach=8.0):
+        """Shoots each named object until it is gone (broken props are destroyed), from
+        within `reach` metres."""
         self.set_aim(True)
         for name in names:
             while True:
@@ -161,27 +191,30 @@ class Player:
                 target = seen.get(name)
                 if not target or not target["active"] or self.won():
                     break
+                if self.closer(target["pos"], reach):
+                    continue
                 x, y, z = target["pos"]
                 self.fire_at((x, y + height, z), tolerance=1.0)
                 if self.frames() > 60 * 300:
                     sys.exit("could not break " + name)
 
-    def shoot_spawned(self, name, height, count):
-        """Shoots `count` copies of a spawned template: the oldest standing one each time."""
+    def count(self):
+        """The mission count the log reached so far."""
+        counts = re.findall(r"mission count (\d+)", self.out)
+        return int(counts[-1]) if counts else 0
+
+    def shoot_spawned(self, name, height, until):
+        """Shoots copies of a spawned template, the one printed each time, until the mission
+        count reaches `until` (a copy left alone goes by itself, uncounted)."""
         self.set_aim(True)
-        broken = 0
-        last = None
-        while broken < count:
+        while True:
             seen = self.look()
+            if self.count() >= until:
+                return
             target = seen.get(name)
             if not target or not target["active"]:
-                if last is not None:
-                    broken, last = broken + 1, None
                 self.fire_at(world(L2, -1, 11, 1.0), tolerance=99)  # wait with the sights there
                 continue
-            if last is not None and math.dist(last, target["pos"]) > 0.8:
-                broken += 1  # the one aimed at broke and the next copy is printed now
-            last = target["pos"]
             x, y, z = target["pos"]
             self.fire_at((x, y + height, z), tolerance=0.9)
             if self.frames() > 60 * 300:
@@ -234,7 +267,9 @@ def play(game, workdir, level):
         elif step[0] == "shoot_spawned":
             names.append(step[1])
     p = Player(game, workdir, plan["level"], names)
-    p.rec.idle(240)  # the menu hands over to the level
+    # The window's size first, as a real window reports it: taps on the panels are read in it.
+    p.rec.add("e resize 0 0 1280 720 0 0 0 -")
+    p.rec.idle(239)  # the menu hands over to the level
     p.arm()
     for step in plan["steps"]:
         kind = step[0]
