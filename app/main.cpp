@@ -3,35 +3,24 @@
 #include <memory>
 
 #include "app/options.h"
-#include "engine/assets/content_library.h"
 #include "engine/core/engine.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
-#include "engine/input/input_map.h"
 #include "engine/input/input_recording.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/app_loop.h"
-#include "engine/platform/data_dir.h"
 #include "engine/platform/display.h"
 #include "engine/platform/window.h"
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"
 #include "engine/setup/engine_setup.h"
+#include "engine/ui/ui_system.h"
 #include "game/bootstrap.h"
 
 namespace {
 
 constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 constexpr int64_t kHeadlessDefaultFrames = 600;
-
-// The shipped input map with the player's rebinding file from the data directory over it.
-grit::input::InputMap loadBindings(const grit::Engine& engine) {
-    grit::input::InputMap map =
-        grit::input::loadInputMap(grit::files::join(grit::defaultContentRoot(), "input.json"));
-    if (const auto* dir = engine.service<grit::DataDirectory>(); dir && !dir->path.empty())
-        grit::input::applyRebinding(map, grit::files::join(dir->path, grit::input::kRebindingFile));
-    return map;
-}
 
 }  // namespace
 
@@ -53,6 +42,10 @@ int main(int argc, char** argv) {
     if (!options->headless) {
         grit::WindowOptions wo;
         wo.offscreen = options->offscreen;
+        if (options->windowWidth > 0) {
+            wo.width = options->windowWidth;
+            wo.height = options->windowHeight;
+        }
         std::unique_ptr<grit::Window> w = grit::Window::create(wo, error);
         if (!w && !options->headlessFallback) {
             std::fprintf(stderr, "gritline: %s (try --headless)\n", error.c_str());
@@ -67,22 +60,30 @@ int main(int argc, char** argv) {
 
     grit::Engine engine({options->seed});
     // The screen as the game sees it, headless too.
-    engine.provide<grit::Display>(std::make_shared<grit::Display>(window.get()));
+    const bool sized = options->windowWidth > 0;
+    engine.provide<grit::Display>(sized ? std::make_shared<grit::Display>(window.get(),
+                                                                          options->windowWidth,
+                                                                          options->windowHeight)
+                                        : std::make_shared<grit::Display>(window.get()));
     game::GameSetup setup;
     setup.dataDir = options->dataDir;
     setup.headless = options->headless;
     setup.startLevel = options->level;
     setup.winAfterSeconds = options->winAfterSeconds;
     setup.noAds = options->noAds;
+    setup.mobile = options->mobile;
     setup.reachability = options->reachability;
     setup.bundleUrl = options->bundleUrl;
     setup.bundleSha256 = options->bundleSha256;
     // Recorded input must meet the same frames when it is replayed.
     setup.finishDownloadsWithinFrame = !options->replay.empty() || !options->record.empty();
     game::installGame(engine, setup);
-    // Input is the first of the engine's systems, so every frame starts from its own events.
+    if (!window && sized)
+        if (auto* ui = engine.system<grit::UiSystem>())
+            ui->setScreenSize(options->windowWidth, options->windowHeight);
+    // Input is the first of the engine's systems, so every frame starts from its own events;
+    // the game has given it the shipped map with the player's rebinding over it.
     auto& input = *engine.system<grit::input::InputSystem>();
-    input.state().setMap(loadBindings(engine));
 
     grit::render::RenderSystem* renderer = nullptr;
     if (window) {

@@ -39,6 +39,7 @@ const char* usageText() {
            "  --fps N            cap the frame rate at N (v-sync stays on)\n"
            "  --headless-fallback  run headless when no window or GL context can be made\n"
            "  --mobile           phone behaviour: touch HUD, pause without focus\n"
+           "  --window WxH       window size (headless: the screen size), e.g. 2340x1080\n"
            "  --no-ads           show no ads, whatever the ads settings say\n"
            "  --reachability R   report the internet as R: none, carrier or local\n"
            "  --bundle-url URL   where the extra missions' bundle is (default: the settings')\n"
@@ -114,6 +115,17 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             if (!v) return std::nullopt;
             if (!parseNumber(std::string_view(v), o.fps) || o.fps < 1 || o.fps > 1000) {
                 error = std::string("--fps needs a whole number from 1 to 1000, not '") + v + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--window") {
+            const char* v = value("--window");
+            if (!v) return std::nullopt;
+            const std::string_view text = v;
+            const size_t x = text.find('x');
+            if (x == std::string_view::npos || !parseNumber(text.substr(0, x), o.windowWidth) ||
+                !parseNumber(text.substr(x + 1), o.windowHeight) || o.windowWidth < 64 ||
+                o.windowHeight < 64 || o.windowWidth > 16384 || o.windowHeight > 16384) {
+                error = std::string("--window needs a size such as 2340x1080, not '") + v + "'";
                 return std::nullopt;
             }
         } else if (arg == "--trace-object") {

@@ -40,6 +40,9 @@ struct Options {
     bool headlessFallback = false;
     /// Phone behaviour: touch HUD, simulation paused while the window has no focus.
     bool mobile = false;
+    /// Window size (headless: the screen size the game sees); 0 keeps the defaults.
+    int windowWidth = 0;
+    int windowHeight = 0;
     /// No ads, whatever the ads settings say.
     bool noAds = false;
     /// Internet reachability to report (0 none, 1 carrier data, 2 local network; -1: the

@@ -11,10 +11,12 @@
 #include "engine/setup/engine_setup.h"
 #include "game/ads/ads_settings.h"
 #include "game/ai/ai_debug_overlay.h"
+#include "game/common/input_mode.h"
 #include "game/common/test_hooks.h"
 #include "game/content/bundle_settings.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/main_menu_handler.h"
+#include "game/hud/key_bindings.h"
 #include "game/registry.h"
 
 namespace game {
@@ -50,7 +52,13 @@ void installGame(grit::Engine& engine, const GameSetup& setup) {
     engineSetup.audio.nullDevice = setup.headless;
     const grit::EngineSystems systems = grit::setUpEngine(engine, engineSetup);
 
+    // The player's rebinding file over the shipped map (its own file: the settings panel
+    // writes it).
+    if (systems.input) KeyBindings::install(engine, *systems.input, content, dir.path);
+
     registerGameTypes(engine.types());
+    // Touch or desktop controls: --mobile, else the kind of the last input.
+    InputMode::of(engine).forceTouch = setup.mobile;
     engine.addSystem(std::make_unique<AiDebugOverlay>());  // enemy agents in the F3 overlay
 
     AdsSettings ads = systems.content ? loadAdsSettings(*systems.content) : AdsSettings{};

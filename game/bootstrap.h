@@ -20,6 +20,8 @@ struct GameSetup {
     /// Test hook: seconds into a gameplay scene after which the mission counts as completed
     /// (0: never).
     double winAfterSeconds = 0;
+    /// A phone: touch controls whatever the last input (--mobile).
+    bool mobile = false;
     /// No ads at all, whatever the ads settings say (--no-ads).
     bool noAds = false;
     /// Internet reachability to report instead of the device's (0 none, 1 carrier data,

@@ -14,6 +14,8 @@
 #include "game/economy/coins_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/progress/progress_store.h"
+#include "game/hud/settings_panel.h"
+#include "game/hud/touch_layout.h"
 
 namespace game {
 
@@ -25,6 +27,16 @@ void UIManager::onCreated() {
 void UIManager::onFrame() {
     const grit::input::Input* in = grit::input::inputOf(engine());
     if (!in || !in->buttonDown(kPauseButton)) return;
+    // Over the pause panel, the key first closes what the player opened from it: the
+    // settings (unless they wait for a key, which the key then is) and the layout mode.
+    if (SettingsPanel* s = engine().findFirst<SettingsPanel>()) {
+        if (s->waitingFor().empty()) s->Close();
+        return;
+    }
+    if (TouchLayout* l = engine().findFirst<TouchLayout>(); l && l->editing()) {
+        l->StopEditing();
+        return;
+    }
     // The win and fail panels end only by a scene change, and the way to the menu is taken.
     if (widgets::isActive(WinPanelActive) || widgets::isActive(failPanel) ||
         widgets::isActive(loadingPanel))

@@ -6,12 +6,13 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "game/hud/game_manager_and_ui.h"
 #include "game/player/third_person_controller.h"
 
 namespace game {
 
 bool crosshairWanted(const ThirdPersonController* p) {
-    return p && !p->IsDead && !p->IsDriving && p->IsArmed && p->WeaponInUse.get();
+    return p && !p->IsDead && !p->IsDriving && p->IsArmed && p->WeaponInUse.get() && !scopeUp(p);
 }
 
 void Crosshair::onFirstFrame() {

@@ -1,7 +1,8 @@
 #pragma once
 // Four ticks around the screen centre whose gap follows the spread of the gun in the player's
 // hands: it opens with each shot and closes again as the spread recovers. Shown only while a
-// gun is drawn (aiming or not); hidden bare-handed, while driving and once the player is dead.
+// gun is drawn (aiming or not); hidden bare-handed, while driving, behind a scope and once the
+// player is dead.
 #include "engine/core/component.h"
 #include "engine/core/reflection.h"
 #include "engine/ui/canvas_group.h"
@@ -51,7 +52,8 @@ class Crosshair : public grit::Component {
     bool shown_ = false;
 };
 
-/// True while the player holds a gun it can fire: armed, alive and on foot.
+/// True while the player holds a gun it can fire: armed, alive, on foot and not looking
+/// through a scope (which has its own reticle).
 bool crosshairWanted(const ThirdPersonController* player);
 
 }  // namespace game

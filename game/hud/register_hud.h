@@ -5,7 +5,7 @@ class TypeRegistry;
 
 namespace game {
 
-/// The gameplay HUD: crosshair and health bar.
+/// The gameplay HUD: its manager, crosshair, health bar, touch controls' look, render scale.
 void registerHudTypes(grit::TypeRegistry& types);
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "game/player/advanced_ragdoll_controller.h"
 #include "game/player/camera/cam_pivot_controller.h"
 #include "game/player/input/orra_input_system.h"
+#include "game/player/input/virtual_controls.h"
 #include "game/player/orra_foot_placement.h"
 #include "game/player/third_person_controller.h"
 
@@ -11,6 +12,9 @@ namespace game {
 
 void registerPlayerTypes(grit::TypeRegistry& types) {
     types.add<OrraInputSystem>("OrraInputSystem");
+    types.add<ButtonVirtual>("ButtonVirtual");
+    types.add<JoystickVirtual>("JoystickVirtual");
+    types.add<Touchfield>("Touchfield");
     types.add<ThirdPersonController>("ThirdPersonController");
     types.add<CamPivotController>("CamPivotController");
     types.add<OrraFootPlacement>("OrraFootPlacement");

@@ -4,7 +4,12 @@
     python3 tools/icons/make_icons.py content/ui
 
 coin.png: a gold coin with a rim, an inner ring and a five-pointed star, shaded from the top
-left. Shapes are sampled 4 x 4 per pixel, so edges are smooth; a rerun writes identical files.
+left. The touch HUD's pieces: touch_button.png and touch_button_accent.png (a dark translucent
+disc in a white or orange ring, tinted by the HUD), stick_base.png and stick_knob.png (the
+movement stick), scope.png (the sniper's view: a clear lens with a reticle inside a black
+surround; the lens keeps a trace of alpha so the whole square counts as the scope's mask).
+Shapes are sampled 4 x 4 per pixel (2 x 2 for the scope), so edges are smooth; a rerun writes
+identical files.
 """
 import math
 import os
@@ -65,21 +70,75 @@ def coin_colour(x, y):
     return tuple(min(1.0, c * shade) for c in base) + (1.0,)
 
 
-def render(shape, size):
+def touch_button(ring):
+    def shape(x, y):
+        r = math.hypot(x, y)
+        if r > 0.96:
+            return None
+        if r > 0.84:
+            return ring + (1.0,)
+        return (0.07, 0.09, 0.13, 0.55)
+    return shape
+
+
+def stick_base(x, y):
+    r = math.hypot(x, y)
+    if r > 0.97:
+        return None
+    if r > 0.9:
+        return (1.0, 1.0, 1.0, 0.9)
+    if 0.46 < r < 0.49:
+        return (1.0, 1.0, 1.0, 0.3)
+    return (0.07, 0.09, 0.13, 0.35)
+
+
+def stick_knob(x, y):
+    r = math.hypot(x, y)
+    if r > 0.95:
+        return None
+    if r > 0.82:
+        return (0.75, 0.78, 0.84, 1.0)
+    light = 0.9 + 0.1 * (-(x + y) / 1.41)
+    return (light, light, min(1.0, light + 0.04), 1.0)
+
+
+def scope(x, y):
+    r = math.hypot(x, y)
+    if r > 0.9:
+        return (0.0, 0.0, 0.0, 1.0)
+    if r > 0.87:
+        return (0.05, 0.05, 0.05, 1.0)
+    ax, ay = abs(x), abs(y)
+    # Thin cross hairs with an open centre, heavy posts towards the rim, and dots along them.
+    if (ay < 0.004 and 0.03 < ax) or (ax < 0.004 and 0.03 < ay):
+        return (0.0, 0.0, 0.0, 0.95)
+    if (ay < 0.014 and ax > 0.55) or (ax < 0.014 and ay > 0.55):
+        return (0.0, 0.0, 0.0, 1.0)
+    for d in (0.1, 0.2, 0.3, 0.4):
+        if math.hypot(ax - d, ay) < 0.009 or math.hypot(ax, ay - d) < 0.009:
+            return (0.0, 0.0, 0.0, 0.95)
+    if r < 0.006:
+        return (0.9, 0.1, 0.05, 1.0)
+    # A darker edge of the lens, and a trace of alpha everywhere inside (the scope's mask).
+    edge = max(0.0, (r - 0.7) / 0.17)
+    return (0.0, 0.0, 0.0, 0.02 + 0.5 * edge * edge)
+
+
+def render(shape, size, samples=SAMPLES):
     pixels = bytearray(size * size * 4)
     for py in range(size):
         for px in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    x = ((px + (sx + 0.5) / SAMPLES) / size) * 2 - 1
-                    y = ((py + (sy + 0.5) / SAMPLES) / size) * 2 - 1
+            for sy in range(samples):
+                for sx in range(samples):
+                    x = ((px + (sx + 0.5) / samples) / size) * 2 - 1
+                    y = ((py + (sy + 0.5) / samples) / size) * 2 - 1
                     c = shape(x, y)
                     if c:
                         for i in range(3):
                             acc[i] += c[i] * c[3]
                         acc[3] += c[3]
-            n = SAMPLES * SAMPLES
+            n = samples * samples
             alpha = acc[3] / n
             o = (py * size + px) * 4
             if alpha > 0:
@@ -93,6 +152,13 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "content/ui"
     os.makedirs(out, exist_ok=True)
     png(os.path.join(out, "coin.png"), SIZE, render(coin_colour, SIZE))
+    png(os.path.join(out, "touch_button.png"), SIZE,
+        render(touch_button((1.0, 1.0, 1.0)), SIZE))
+    png(os.path.join(out, "touch_button_accent.png"), SIZE,
+        render(touch_button((1.0, 0.55, 0.15)), SIZE))
+    png(os.path.join(out, "stick_base.png"), 256, render(stick_base, 256))
+    png(os.path.join(out, "stick_knob.png"), SIZE, render(stick_knob, SIZE))
+    png(os.path.join(out, "scope.png"), 512, render(scope, 512, 2))
 
 
 if __name__ == "__main__":

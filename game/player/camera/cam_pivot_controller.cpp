@@ -9,6 +9,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/display.h"
 #include "engine/render/components.h"
+#include "game/common/player_settings.h"
 #include "game/common/time_scale.h"
 #include "game/flow/ui_manager.h"
 #include "game/player/input/orra_input.h"
@@ -45,8 +46,8 @@ void CamPivotController::onEnabled() {
 void CamPivotController::onFirstFrame() {
     findCamera();
     if (const grit::render::Camera* cam = mCamera.get()) StartCameraFOV = cam->fieldOfView;
-    if (const GameManagerAndUI* hud = engine().findFirst<GameManagerAndUI>())
-        IsMobile = hud->IsMobile;
+    hud_ = engine().findFirst<GameManagerAndUI>();
+    if (const GameManagerAndUI* hud = hud_.get()) IsMobile = hud->IsMobile;
     if (!PlayerTarget) PlayerTarget = engine().findFirst<ThirdPersonController>();
     if (const ThirdPersonController* p = PlayerTarget.get())
         rotY = p->object().rotation().eulerAngles().y;
@@ -60,8 +61,7 @@ void CamPivotController::onFirstFrame() {
 void CamPivotController::onDestroyed() {
     // Slow motion started by this rig ends with it (a scene reload mid-effect).
     if (slowMotionOn_) DisableSlowmotion();
-    if (!IsMobile)
-        if (grit::Display* d = engine().service<grit::Display>()) d->setCursorLocked(false);
+    if (grit::Display* d = engine().service<grit::Display>()) d->setCursorLocked(false);
 }
 
 bool CamPivotController::targetAlive() const {
@@ -82,9 +82,14 @@ Vec3 CamPivotController::followTarget() const {
 void CamPivotController::onFrame() {
     grit::Engine& e = engine();
     const float dt = e.time().deltaTime;
+    // The HUD switches between touch and desktop controls as the player changes device.
+    if (const GameManagerAndUI* hud = hud_.get()) IsMobile = hud->IsMobile;
     if (targetAlive()) {
-        const float k = Aiming ? 50.0f : 100.0f;
+        // The player's own sensitivity and inversion on top of the rig's.
+        const PlayerSettings& look = PlayerSettings::of(e);
+        const float k = (Aiming ? 50.0f : 100.0f) * look.lookSensitivity();
         xmouse = OrraInput::GetAxis(OrraInput::Axis::RotateVertical) * k * dt;
+        if (look.invertLook()) xmouse = -xmouse;
         ymouse = OrraInput::GetAxis(OrraInput::Axis::RotateHorizontal) * k * dt;
         rotxtarget = std::clamp(rotxtarget - xmouse * RotationSpeed, MinRotation, MaxRotation);
         rotX += (rotxtarget - rotX) * grit::clamp01(e.time().fixedDeltaTime * 30);
@@ -102,11 +107,11 @@ void CamPivotController::onFrame() {
     }
     // The cursor looks around only while the game runs with no panel up: a paused game, a
     // panel (win, fail, pause, a prompt) or an open ad give it back for their buttons.
-    if (!IsMobile)
-        if (grit::Display* d = e.service<grit::Display>()) {
-            const bool look = !ts.anyHold() && !UIManager::anyPanelUp();
-            if (d->cursorLocked() != look) d->setCursorLocked(look);
-        }
+    if (grit::Display* d = e.service<grit::Display>()) {
+        // With touch controls the cursor is never captured.
+        const bool look = !IsMobile && !ts.anyHold() && !UIManager::anyPanelUp();
+        if (d->cursorLocked() != look) d->setCursorLocked(look);
+    }
 }
 
 void CamPivotController::onFixedStep() {

@@ -12,6 +12,7 @@ class Camera;
 
 namespace game {
 
+class GameManagerAndUI;
 class ThirdPersonController;
 class Vehicle;
 
@@ -87,6 +88,7 @@ class CamPivotController : public grit::Component {
     float ActualDistance = 5;
     float CurrentTimeToAutoRotation = 0;
     float xmouse = 0, ymouse = 0;
+    grit::Ref<GameManagerAndUI> hud_;
     bool slowMotionOn_ = false;
 };
 

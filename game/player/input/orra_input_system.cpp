@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input_system.h"
+#include "game/player/third_person_controller.h"
 
 namespace game {
 
@@ -143,6 +144,7 @@ void OrraInputSystem::findControls() {
         {&OrraInputSystem::ForwardButton, "ForwardButton"},
         {&OrraInputSystem::BackButton, "BackButton"},
         {&OrraInputSystem::BrakeButton, "BrakeButton"},
+        {&OrraInputSystem::HandbrakeButton, "HandbrakeButton"},
     };
     for (const Named& n : kButtons)
         this->*n.field = onObjectNamed<ButtonVirtual>(e, n.object);
@@ -188,14 +190,15 @@ void OrraInputSystem::onFrame() {
     if (virtualFlag(BackButton, kHeld)) MoveVertical = -1;
     if (virtualFlag(RightButton, kHeld)) MoveHorizontal = 1;
     if (virtualFlag(LeftButton, kHeld)) MoveHorizontal = -1;
-    // Vehicles read a held jump as full throttle.
+    // Vehicles read a held jump as full throttle, and a held next-weapon as the brake.
     if (virtualFlag(BrakeButton, kHeld)) PressedJump = true;
+    if (virtualFlag(HandbrakeButton, kHeld)) PressedNextWeapon = true;
 
     if (mobile) {
         const game::Touchfield* look = Touchfield.get();
         const game::Touchfield* shot = ShotButtonTouchfield.get();
-        const grit::Vec2 a = look ? look->TouchDist : grit::Vec2{};
-        const grit::Vec2 b = shot ? shot->TouchDist : grit::Vec2{};
+        const grit::Vec2 a = look ? look->TouchDistance : grit::Vec2{};
+        const grit::Vec2 b = shot ? shot->TouchDistance : grit::Vec2{};
         RotateHorizontal = a.x / 5 + b.x / 5;
         RotateVertical = a.y / 5 + b.y / 5;
     } else {
@@ -207,6 +210,30 @@ void OrraInputSystem::onFrame() {
     const float crouchAxis = in ? in->axis("Crouch") : 0.0f;
     PressedCrouch = crouchAxis < -0.9f && !PressedCrouch;
     PressedCrouchUp = crouchAxis > 0.9f && !PressedCrouch;
+
+    const GameManagerAndUI* hud = Game.get();
+    if (mobile || (hud && hud->LayoutEditing)) mobileButtonVisibility();
+}
+
+void OrraInputSystem::mobileButtonVisibility() {
+    const GameManagerAndUI* g = Game.get();
+    auto show = [](const grit::Ref<ButtonVirtual>& ref, bool on) {
+        if (ButtonVirtual* b = ref.get(); b && b->object().activeSelf() != on)
+            b->object().setActive(on);
+    };
+    if (g && g->LayoutEditing) {
+        for (const auto* ref :
+             {&PickWeaponButton, &ReloadButton, &AimingButton, &ShotButton, &EnterVehicleButton})
+            show(*ref, true);
+        return;
+    }
+    const ThirdPersonController* p = g ? g->PlayerCharacter.get() : nullptr;
+    if (!p) return;
+    show(PickWeaponButton, p->ToPickupWeapon);
+    show(ReloadButton, p->IsArmed);
+    show(AimingButton, p->IsArmed);
+    if (!p->EnabledPunchAttacks) show(ShotButton, p->IsArmed);
+    if (!p->IsDriving) show(EnterVehicleButton, p->ToEnterVehicle);
 }
 
 void OrraInputSystem::reflect(grit::TypeBuilder<OrraInputSystem>& t) {

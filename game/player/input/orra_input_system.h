@@ -28,6 +28,9 @@ class OrraInputSystem : public grit::Component {
         JumpButton, CrouchButton, RollButton, PickWeaponButton, EnterVehicleButton,
         NextWeaponButton, PreviousWeaponButton, RightButton, LeftButton, ForwardButton, BackButton,
         BrakeButton;
+    /// The driving panel's handbrake: held, it holds the next-weapon button, which a vehicle
+    /// reads as its brake.
+    grit::Ref<ButtonVirtual> HandbrakeButton;
 
     // Held, pressed this frame, released this frame; one of each per command.
     bool PressedShooting = false, PressedAiming = false, PressedReload = false, PressedRun = false,
@@ -53,6 +56,11 @@ class OrraInputSystem : public grit::Component {
     float axis(OrraInput::Axis a) const;
 
     static void reflect(grit::TypeBuilder<OrraInputSystem>& t);
+
+    /// The on-screen buttons that show only when they can be used: pick-up near a ground
+    /// weapon, reload, aim and shoot while armed (shoot stays with punches), get in near a
+    /// vehicle (and stays while driving, to get out). The layout mode shows them all.
+    void mobileButtonVisibility();
 
   private:
     void findControls();

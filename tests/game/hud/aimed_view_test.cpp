@@ -10,6 +10,7 @@
 #include "engine/render/components.h"
 #include "game/player/camera/cam_pivot_controller.h"
 #include "game/player/third_person_controller.h"
+#include "game/player/weapon.h"
 #include "tests/game/scenes/screenshot_fixture.h"
 #include "tests/support/image_compare.h"
 
@@ -91,9 +92,16 @@ TEST_P(AimedViewOfEachGun, TheCrosshairSeesTheRangeAndTheGunKeepsLow) {
         differingShare(with, without, w / 2 - 25, h / 2 - 25, w / 2 + 25, h / 2 + 25);
     const double top = differingShare(with, without, 0, 0, w, h / 2);
     const double whole = differingShare(with, without, 0, 0, w, h);
+    // A scoped gun is looked through: the camera sits ahead of it and the scope's picture
+    // frames the view, so neither the gun nor its flash is in the lens.
+    const bool scoped = gun.AimMode == Weapon::WeaponAimMode::Scope && !gun.ScopeTexture.empty();
     EXPECT_LE(centre, 0.02) << "the gun covers the crosshair";
     EXPECT_LE(top, 0.005) << "the gun rises into the view";
-    EXPECT_GT(whole, 0.003) << "the gun is not in view at all";
+    if (scoped) {
+        EXPECT_EQ(whole, 0) << "the scoped gun shows through its own lens";
+    } else {
+        EXPECT_GT(whole, 0.003) << "the gun is not in view at all";
+    }
     EXPECT_LE(whole, 0.12) << "the gun fills the view";
 
     // An aimed shot: its flash stays a small part of the view.
@@ -105,7 +113,9 @@ TEST_P(AimedViewOfEachGun, TheCrosshairSeesTheRangeAndTheGunKeepsLow) {
     ASSERT_TRUE(flash) << "the shot made no flash";
     drawWithAndWithout(*flash, with, without);
     const double flashShare = differingShare(with, without, 0, 0, w, h);
-    EXPECT_GT(flashShare, 0) << "no flash to see";
+    if (!scoped) {
+        EXPECT_GT(flashShare, 0) << "no flash to see";
+    }
     EXPECT_LE(flashShare, 0.03) << "the flash swamps the view";
 }
 

@@ -34,11 +34,13 @@ TEST_P(HudInScene, IsWiredToThePlayerDrawnFirstAndFitsEveryScreen) {
     EXPECT_FALSE(log.contains(grit::LogLevel::Warning, "Crosshair on"));
     EXPECT_FALSE(log.contains(grit::LogLevel::Warning, "PlayerHealthBar on"));
 
-    // The HUD is its canvas's first child: everything else there draws over it.
-    grit::SceneObject& hud = *crosshairs[0]->object().parent();
-    grit::SceneObject* canvas = hud.parent();
+    // The HUD is (inside) its canvas's first child: everything else there draws over it.
+    grit::SceneObject* hud = crosshairs[0]->object().parent();
+    while (hud->parent() && !hud->parent()->getComponent<grit::Canvas>())
+        hud = hud->parent();
+    grit::SceneObject* canvas = hud->parent();
     ASSERT_TRUE(canvas && canvas->getComponent<grit::Canvas>());
-    EXPECT_EQ(canvas->children().front(), &hud);
+    EXPECT_EQ(canvas->children().front(), hud);
 
     auto rectOf = [](grit::SceneObject& o) {
         return o.getComponent<grit::RectTransform>()->screenRect();

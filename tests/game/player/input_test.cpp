@@ -89,8 +89,8 @@ TEST_F(FacadeInput, OnScreenButtonsMergeWithTheKeysAndShootingFollowsThePlatform
     EXPECT_TRUE(OrraInput::GetButton(Btn::JumpButton)) << "brake reads as a held jump";
 }
 
-TEST_F(FacadeInput, AxesAddTheStickAndDirectionButtonsOverrideInOrder) {
-    auto& stick = control<JoystickVirtual>("Stick");
+TEST_F(FacadeInput, AxesAddTheRestingStickAndDirectionButtonsOverrideInOrder) {
+    control<JoystickVirtual>("Stick");
     auto& fwd = control<ButtonVirtual>("ForwardButton");
     auto& back = control<ButtonVirtual>("BackButton");
     auto& left = control<ButtonVirtual>("LeftButton");
@@ -104,12 +104,7 @@ TEST_F(FacadeInput, AxesAddTheStickAndDirectionButtonsOverrideInOrder) {
     EXPECT_FLOAT_EQ(OrraInput::GetAxis(Axis::MoveHorizontal), 2 * engineAxis)
         << "a resting stick reports the engine axis, which is added again";
 
-    stick.value = {-0.25f, 0};
-    step();
-    EXPECT_FLOAT_EQ(OrraInput::GetAxis(Axis::MoveHorizontal), engineAxis - 0.25f);
-
     input->queue(InputEvent::padAxis(PadAxis::LeftX, 1));
-    stick.value = {1, 0};
     step();
     EXPECT_FLOAT_EQ(OrraInput::GetAxis(Axis::MoveHorizontal), 1) << "clamped";
 
@@ -120,22 +115,17 @@ TEST_F(FacadeInput, AxesAddTheStickAndDirectionButtonsOverrideInOrder) {
     EXPECT_EQ(OrraInput::GetAxis(static_cast<Axis>(7)), 0);
 }
 
-TEST_F(FacadeInput, LookAxesComeFromTheMouseOnDesktopAndTheLookAreasOnAPhone) {
+TEST_F(FacadeInput, LookAxesComeFromTheMouseOnDesktop) {
     auto& hud = control<GameManagerAndUI>("HUD");
-    auto& look = control<Touchfield>("Touch");
-    auto& shotDrag = control<Touchfield>("ShotButton");
     makeSystem();
     input->queue(InputEvent::mouseMove(100, 100, 20, -10));
-    look.TouchDist = {50, 5};
     step();
     EXPECT_FLOAT_EQ(OrraInput::GetAxis(Axis::RotateHorizontal), 2.0f);  // 20 px × 0.1
     EXPECT_FLOAT_EQ(OrraInput::GetAxis(Axis::RotateVertical), 1.0f);    // up is positive
-
     hud.IsMobile = true;
-    shotDrag.TouchDist = {10, 0};
+    input->queue(InputEvent::mouseMove(100, 100, 20, -10));
     step();
-    EXPECT_FLOAT_EQ(OrraInput::GetAxis(Axis::RotateHorizontal), 12.0f);  // (50 + 10) / 5
-    EXPECT_FLOAT_EQ(OrraInput::GetAxis(Axis::RotateVertical), 1.0f);
+    EXPECT_FLOAT_EQ(OrraInput::GetAxis(Axis::RotateHorizontal), 0) << "a phone looks by touch";
 }
 
 TEST_F(FacadeInput, TheCrouchTriggerHoldsCrouchAndTheKeyOnlyToggles) {

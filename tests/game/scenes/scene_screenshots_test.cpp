@@ -13,7 +13,7 @@
 namespace game::test {
 namespace {
 
-enum class Moment { MainMenu, GunShopRifle, WinPanel, PausePanel };
+enum class Moment { MainMenu, GunShopRifle, WinPanel, PausePanel, MenuSettings, PauseSettings };
 
 struct Shot {
     std::string golden;
@@ -49,10 +49,20 @@ class SceneShot : public ScreenshotTest<kWidth, kHeight>,
                 this->seconds(1.5);
                 break;
             case Moment::PausePanel:
+            case Moment::PauseSettings:
                 GameManager::Instance->Level_Selected = 0;
                 this->load("GamePlay");
                 this->frames(2);
                 this->tap("GameCanvas/HUD/PauseButton");
+                this->frames(4);
+                if (m == Moment::PauseSettings) {
+                    this->tap("GameCanvas/PausePanel/Card/Buttons/SettingsButton");
+                    this->frames(4);
+                }
+                break;
+            case Moment::MenuSettings:
+                this->frames(2);
+                this->tap("MenuCanvas/MainPanel/SettingsButton");
                 this->frames(4);
                 break;
         }
@@ -88,12 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Shot{"scene_main_menu", Moment::MainMenu, {}},
         Shot{"scene_gun_shop", Moment::GunShopRifle, {{"coin balance", 524, 16, 96, 18}}},
-        Shot{"scene_win_panel", Moment::WinPanel, {{"coin balance", 243, 200, 108, 22}}}),
+        Shot{"scene_win_panel", Moment::WinPanel, {{"coin balance", 243, 200, 108, 22}}},
+        Shot{"scene_settings_panel", Moment::MenuSettings, {}}),
     shotName);
-INSTANTIATE_TEST_SUITE_P(Shots, PhoneScene,
-                         ::testing::Values(Shot{"scene_main_menu_phone", Moment::MainMenu, {}},
-                                           Shot{"scene_pause_panel_phone", Moment::PausePanel, {}}),
-                         shotName);
+INSTANTIATE_TEST_SUITE_P(
+    Shots, PhoneScene,
+    ::testing::Values(Shot{"scene_main_menu_phone", Moment::MainMenu, {}},
+                      Shot{"scene_pause_panel_phone", Moment::PausePanel, {}},
+                      Shot{"scene_settings_panel_phone", Moment::PauseSettings, {}}),
+    shotName);
 
 }  // namespace
 }  // namespace game::test
