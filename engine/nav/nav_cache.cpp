@@ -127,22 +127,17 @@ bool validateTile(const unsigned char* data, uint32_t size, int tx, int tz,
     p += a4(4ull * h.detailTriCount);
     const dtBVNode* nodes = reinterpret_cast<const dtBVNode*>(p);
 
-    for (int i = 0; i < h.vertCount; ++i) {
-        const float* v = verts + 3 * i;
-        if (!finite3(v) || v[0] < h.bmin[0] - slack || v[0] > h.bmax[0] + slack ||
-            v[2] < h.bmin[2] - slack || v[2] > h.bmax[2] + slack || v[1] < h.bmin[1] - 2 ||
-            v[1] > h.bmax[1] + 2)
-            return fail(error, "tile vertex outside the tile");
-    }
+    const auto insideTile = [&](const float* v) {
+        return finite3(v) && v[0] >= h.bmin[0] - slack && v[0] <= h.bmax[0] + slack &&
+               v[2] >= h.bmin[2] - slack && v[2] <= h.bmax[2] + slack && v[1] >= h.bmin[1] - 2 &&
+               v[1] <= h.bmax[1] + 2;
+    };
+    for (int i = 0; i < h.vertCount; ++i)
+        if (!insideTile(verts + 3 * i)) return fail(error, "tile vertex outside the tile");
     // Detail vertices feed the closest-point queries' squared distances: one far outside the
     // tile makes every distance infinite and leaves Detour without a nearest edge.
-    for (int i = 0; i < h.detailVertCount; ++i) {
-        const float* v = dverts + 3 * i;
-        if (!finite3(v) || v[0] < h.bmin[0] - slack || v[0] > h.bmax[0] + slack ||
-            v[2] < h.bmin[2] - slack || v[2] > h.bmax[2] + slack || v[1] < h.bmin[1] - 2 ||
-            v[1] > h.bmax[1] + 2)
-            return fail(error, "detail vertex outside the tile");
-    }
+    for (int i = 0; i < h.detailVertCount; ++i)
+        if (!insideTile(dverts + 3 * i)) return fail(error, "detail vertex outside the tile");
     // Detour links every edge once and every portal edge to up to two polygons across it; it
     // builds the tile's free list of links from the last one down, so a smaller count writes
     // outside the links.

@@ -56,6 +56,16 @@ dtMeshHeader tileHeader(std::vector<uint8_t>& f) {
 size_t polysOffset(const dtMeshHeader& h) {
     return dtAlign4(sizeof(dtMeshHeader)) + dtAlign4(12 * h.vertCount);
 }
+// The detail meshes follow the polygons and the link slots; the detail triangles follow the
+// detail meshes and their vertices.
+size_t detailMeshesOffset(const dtMeshHeader& h) {
+    return polysOffset(h) + dtAlign4(sizeof(dtPoly) * h.polyCount) +
+           dtAlign4(sizeof(dtLink) * h.maxLinkCount);
+}
+size_t detailTrisOffset(const dtMeshHeader& h) {
+    return detailMeshesOffset(h) + dtAlign4(sizeof(dtPolyDetail) * h.detailMeshCount) +
+           dtAlign4(12 * h.detailVertCount);
+}
 // Gives the first tile `links` link slots, moving everything after them, and fixes every size
 // and the checksum: a tile whose counts agree with its bytes in every way the file can tell.
 void setLinkCount(std::vector<uint8_t>& f, int links) {
@@ -176,8 +186,7 @@ TEST_F(NavCache, DamagedFilesAreRejectedAndRebuilt) {
         {"detail triangles outside their mesh",
          [](auto& f) {
              dtMeshHeader h = tileHeader(f);
-             size_t at = polysOffset(h) + dtAlign4(sizeof(dtPoly) * h.polyCount) +
-                         dtAlign4(sizeof(dtLink) * h.maxLinkCount);
+             size_t at = detailMeshesOffset(h);
              auto* d = reinterpret_cast<dtPolyDetail*>(firstTile(f) + at);
              d->triBase = 1u << 30;
              resign(f);
@@ -186,8 +195,7 @@ TEST_F(NavCache, DamagedFilesAreRejectedAndRebuilt) {
         {"a polygon without detail triangles",
          [](auto& f) {
              dtMeshHeader h = tileHeader(f);
-             size_t at = polysOffset(h) + dtAlign4(sizeof(dtPoly) * h.polyCount) +
-                         dtAlign4(sizeof(dtLink) * h.maxLinkCount);
+             size_t at = detailMeshesOffset(h);
              reinterpret_cast<dtPolyDetail*>(firstTile(f) + at)->triCount = 0;
              resign(f);
          },
@@ -197,10 +205,7 @@ TEST_F(NavCache, DamagedFilesAreRejectedAndRebuilt) {
         {"a polygon whose detail edges are all inner",
          [](auto& f) {
              dtMeshHeader h = tileHeader(f);
-             size_t details = polysOffset(h) + dtAlign4(sizeof(dtPoly) * h.polyCount) +
-                              dtAlign4(sizeof(dtLink) * h.maxLinkCount);
-             size_t tris = details + dtAlign4(sizeof(dtPolyDetail) * h.detailMeshCount) +
-                           dtAlign4(12 * h.detailVertCount);
+             size_t details = detailMeshesOffset(h), tris = detailTrisOffset(h);
              const auto* d = reinterpret_cast<const dtPolyDetail*>(firstTile(f) + details);
              for (int t = 0; t < d->triCount; ++t)
                  firstTile(f)[tris + 4 * (d->triBase + t) + 3] = 0;
@@ -210,11 +215,7 @@ TEST_F(NavCache, DamagedFilesAreRejectedAndRebuilt) {
         {"a detail triangle with repeated corners",
          [](auto& f) {
              dtMeshHeader h = tileHeader(f);
-             size_t at = polysOffset(h) + dtAlign4(sizeof(dtPoly) * h.polyCount) +
-                         dtAlign4(sizeof(dtLink) * h.maxLinkCount) +
-                         dtAlign4(sizeof(dtPolyDetail) * h.detailMeshCount) +
-                         dtAlign4(12 * h.detailVertCount);
-             unsigned char* tri = firstTile(f) + at;
+             unsigned char* tri = firstTile(f) + detailTrisOffset(h);
              tri[1] = tri[2] = tri[0];
              resign(f);
          },
