@@ -144,6 +144,18 @@ unsigned int NavMesh::snap(Vec3 p, const dtQueryFilter& f, Vec3& nearest) const 
     return nearestPoly(p, half, f, nearest);
 }
 
+NavSample NavMesh::foundOn(unsigned int polygon, Vec3 position) const {
+    NavSample s;
+    s.found = true;
+    s.position = position;
+    s.polygon = polygon;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusSucceed(mesh_->getTileAndPolyByRef(polygon, &tile, &poly)))
+        s.area = static_cast<NavArea>(poly->getArea());
+    return s;
+}
+
 bool NavMesh::queryable(Vec3 point, float reach, NavWarn kind, const char* warning) const {
     if (!point.isFinite() || !finite(reach)) {
         warnings_.warn(kind, warning);
@@ -161,14 +173,7 @@ NavSample NavMesh::samplePosition(Vec3 point, float maxDistance, uint32_t areaMa
     Vec3 nearest;
     dtPolyRef ref = nearestPoly(point, half, filter(areaMask), nearest);
     if (!ref || distance(nearest, point) > maxDistance) return s;
-    s.found = true;
-    s.position = nearest;
-    s.polygon = ref;
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    if (dtStatusSucceed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)))
-        s.area = static_cast<NavArea>(poly->getArea());
-    return s;
+    return foundOn(ref, nearest);
 }
 
 NavPathStatus NavMesh::calculatePath(Vec3 from, Vec3 to, NavPath& out, uint32_t areaMask) const {
@@ -374,12 +379,9 @@ NavSample NavMesh::randomPoint(Random& rng, uint32_t areaMask) const {
 NavSample NavMesh::randomPointInCircle(Vec3 center, float radius, Random& rng,
                                        uint32_t areaMask) const {
     NavSample s;
-    if (!center.isFinite() || !finite(radius)) {
-        warnings_.warn(NavWarn::RandomNonFinite,
-                       "Navmesh random point: the centre or radius is not finite");
+    if (!queryable(center, radius, NavWarn::RandomNonFinite,
+                   "Navmesh random point: the centre or radius is not finite"))
         return s;
-    }
-    if (radius <= 0) return s;
     const dtQueryFilter& f = filter(areaMask);
     // Uniform draws in the disc, kept when they fall on the mesh: uniform over its area.
     const float half[3] = {0.05f, snapExtents.y, 0.05f};
@@ -392,14 +394,7 @@ NavSample NavMesh::randomPointInCircle(Vec3 center, float radius, Random& rng,
             continue;
         Vec3 q{out[0], out[1], out[2]};
         if (horizontalDistance(q, center) > radius) continue;
-        s.found = true;
-        s.position = q;
-        s.polygon = ref;
-        const dtMeshTile* tile = nullptr;
-        const dtPoly* poly = nullptr;
-        if (dtStatusSucceed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)))
-            s.area = static_cast<NavArea>(poly->getArea());
-        return s;
+        return foundOn(ref, q);
     }
     // The mesh covers little of the circle: points of polygons touching it, kept inside it.
     const float box[3] = {std::max(radius, snapExtents.x), snapExtents.y,

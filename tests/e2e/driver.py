@@ -9,7 +9,7 @@ import subprocess
 import sys
 import tempfile
 
-from recording import key, mouse_button, mouse_move
+from recording import key, mouse_at, mouse_button, mouse_move
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -77,6 +77,41 @@ def steer(yaw_err, pitch_err, frames):
 def aim_gun_in_hand(rec):
     """Hold the aim button: a level starts with the gun chosen in the shop in hand."""
     rec.add(mouse_button("mousedown", 1))
+
+
+class Keys:
+    """The keys held, changed only when asked for a new set."""
+
+    def __init__(self, rec):
+        self.rec = rec
+        self.down = set()
+
+    def hold(self, wanted):
+        events = [key("keyup", k) for k in sorted(self.down - wanted)]
+        events += [key("keydown", k) for k in sorted(wanted - self.down)]
+        self.down = set(wanted)
+        return events
+
+
+def heading_to(pos, point):
+    """The heading in degrees from a world position to a point given as (x, z)."""
+    return math.degrees(math.atan2(point[0] - pos[0], point[1] - pos[2]))
+
+
+def get_in(rec, keys):
+    """Stops walking and presses E beside a vehicle."""
+    rec.add(*keys.hold(set()))
+    rec.idle(10)
+    rec.add(key("keydown", "E"))
+    rec.add(key("keyup", "E"))
+    rec.idle(10)
+
+
+def click_at(rec, x, y):
+    """Moves the free cursor to window pixel (x, y) and clicks there."""
+    rec.add(mouse_at("mousemove", x, y))
+    rec.add(mouse_at("mousedown", x, y))
+    rec.add(mouse_at("mouseup", x, y))
 
 
 def take_rifle_and_aim(rec):

@@ -64,6 +64,12 @@ def touch(kind, x, y):
     return "e %s 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (kind, float(x).hex(), float(y).hex())
 
 
+def mouse_at(kind, x, y):
+    """A mouse event ("mousemove", "mousedown", "mouseup") at window pixel (x, y) from the top
+    left."""
+    return "e %s 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (kind, float(x).hex(), float(y).hex())
+
+
 def mouse_move(dx, dy=0.0):
     return "e mousemove 0 0 0x0p+0 0x0p+0 %s %s 0x0p+0 -" % (float(dx).hex(), float(dy).hex())
 
