@@ -16,45 +16,23 @@ file again after changing the level, the car, the wheels or the player.
 import math
 import sys
 
-from driver import replay, wrap, write_recording
-from recording import Recording, key
+from driver import Keys, click_at, get_in, heading_to, replay, wrap, write_recording
+from recording import Recording
 
 LEVEL = 6
-CAR = "GetawayCar"
+CAR = "EscapeCar"
 # The route in world metres: along the south street, north up the east one keeping to the lane
 # each roadblock leaves free, then west along the north street to the finish.
-ROUTE = [(30, -39.0), (38.5, -30), (38.5, -4), (42.5, 8), (42, 24), (36, 38), (24, 37.5),
+ROUTE = [(30, -39.0), (37.5, -30), (37.4, -10), (42.5, 8), (42, 24), (36, 38), (24, 37.5),
          (3, 38)]
 CHUNK = 8
 # A click on the completion banner's CONTINUE button in the 1280 x 720 window.
 CONTINUE = (640, 400)
 
 
-def mouse_at(kind, x, y):
-    return "e %s 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (kind, float(x).hex(), float(y).hex())
-
-
-class Keys:
-    """The keys held, changed only when asked for a new set."""
-
-    def __init__(self, rec):
-        self.rec = rec
-        self.down = set()
-
-    def hold(self, wanted):
-        events = [key("keyup", k) for k in sorted(self.down - wanted)]
-        events += [key("keydown", k) for k in sorted(wanted - self.down)]
-        self.down = set(wanted)
-        return events
-
-
-def heading_to(pos, point):
-    return math.degrees(math.atan2(point[0] - pos[0], point[1] - pos[2]))
-
-
 def play(game, workdir):
     rec = Recording()
-    rec.add("e resize 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (1280.0.hex(), 720.0.hex()))
+    rec.window()
     rec.idle(239)  # the menu hands over to the level
     keys = Keys(rec)
     stage, target, last, clicked = "walk", 0, None, False
@@ -76,19 +54,13 @@ def play(game, workdir):
                 rec.add(*keys.hold({"W"}))
                 rec.idle(CHUNK - 1)
                 continue
-            rec.add(*keys.hold(set()))
-            rec.idle(10)
-            rec.add(key("keydown", "E"))
-            rec.add(key("keyup", "E"))
-            rec.idle(10)
+            get_in(rec, keys)
             stage = "drive"
             continue
         if stage == "finish":
             if not clicked:
                 rec.idle(30)  # the banner is up and the cursor free
-                rec.add(mouse_at("mousemove", *CONTINUE))
-                rec.add(mouse_at("mousedown", *CONTINUE))
-                rec.add(mouse_at("mouseup", *CONTINUE))
+                click_at(rec, *CONTINUE)
                 clicked = True
             rec.idle(CHUNK)
             continue
@@ -119,8 +91,9 @@ def play(game, workdir):
             wanted.add("S")
         rec.add(*keys.hold(wanted))
         rec.idle(CHUNK - 1)
-        print("frame %d: point %d, %.1f m/s, off by %+.0f deg, keys %s" %
-              (len(rec.frames), target, speed, error, "".join(sorted(wanted))), file=sys.stderr)
+        print("frame %d: point %d, at %.1f %.1f, %.1f m/s, off by %+.0f deg, keys %s" %
+              (len(rec.frames), target, pos[0], pos[2], speed, error, "".join(sorted(wanted))),
+              file=sys.stderr)
     sys.exit("no win within 90 s of play")
 
 
