@@ -16,7 +16,7 @@ the cars or the player. make_chase_fail_run.py uses the same driver to stray ins
 import math
 import sys
 
-from driver import replay, wrap, write_recording
+from driver import Keys, click_at, drive_keys, heading_to, replay, wrap, write_recording
 from recording import Recording, key
 
 LEVEL = 8
@@ -27,27 +27,6 @@ CHUNK = 12
 START = (640, 627)
 
 
-def mouse_at(kind, x, y):
-    return "e %s 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (kind, float(x).hex(), float(y).hex())
-
-
-class Keys:
-    """The keys held, changed only when asked for a new set."""
-
-    def __init__(self):
-        self.down = set()
-
-    def hold(self, wanted):
-        events = [key("keyup", k) for k in sorted(self.down - wanted)]
-        events += [key("keydown", k) for k in sorted(wanted - self.down)]
-        self.down = set(wanted)
-        return events
-
-
-def heading_to(pos, point):
-    return math.degrees(math.atan2(point[0] - pos[0], point[1] - pos[2]))
-
-
 def flat(p):
     return (p[0], p[2])
 
@@ -56,7 +35,7 @@ def play(game, workdir, stray=False):
     rec = Recording()
     rec.add("e resize 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (1280.0.hex(), 720.0.hex()))
     rec.idle(239)  # the menu hands over to the level
-    keys = Keys()
+    keys = Keys(rec)
     stage, trail, last, strayed_at = "walk", [], None, None
     while len(rec.frames) < 60 * 150:
         seen, out = replay(game, rec, workdir, LEVEL, ["Player", CHASE, MINE])
@@ -82,9 +61,7 @@ def play(game, workdir, stray=False):
                 continue
             rec.add(*keys.hold(set()))
             rec.idle(30)  # the prompt is up and the cursor free
-            rec.add(mouse_at("mousemove", *START))
-            rec.add(mouse_at("mousedown", *START))
-            rec.add(mouse_at("mouseup", *START))
+            click_at(rec, *START)
             rec.idle(6)
             rec.add(key("keydown", "E"))
             rec.add(key("keyup", "E"))
@@ -111,13 +88,7 @@ def play(game, workdir, stray=False):
         limit = min(limit, 19.0)
         if abs(error) > 30:
             limit = min(limit, 8.0)
-        wanted = set()
-        if abs(error) > 4:
-            wanted.add("D" if error > 0 else "A")
-        if speed < limit:
-            wanted.add("W")
-        elif speed > limit + 2:
-            wanted.add("S")
+        wanted = drive_keys(error, speed, limit, slack=2.0)
         rec.add(*keys.hold(wanted))
         rec.idle(CHUNK - 1)
         print("frame %d: gap %.1f m, %.1f m/s, off by %+.0f deg, trail %d, keys %s" %
