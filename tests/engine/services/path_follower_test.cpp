@@ -50,6 +50,7 @@ TEST_F(PathScene, WalksThePointsInOrderFacingItsWayAndStopsAtTheLast) {
         test::stepFrames(engine, 2);
         EXPECT_EQ(f.currentPoint(), 0u);
         seconds(1);
+        EXPECT_GT(f.object().forward().z, 0.9f);  // heading for the first point
         seconds(2);
         EXPECT_EQ(f.currentPoint(), 1u);
         EXPECT_GT(f.object().forward().x, 0.9f);
