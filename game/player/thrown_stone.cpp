@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/body.h"
 #include "game/ai/vigil_ai_distraction.h"
 #include "game/flow/objective_handler.h"
 
@@ -20,6 +21,11 @@ void ThrownStone::onCollisionEnter(const grit::Collision&) {
 int ThrownStone::Land() {
     if (landed_) return 0;
     landed_ = true;
+    // Down it stays: a stone does not roll on like a ball.
+    if (grit::Body* b = object().getComponent<grit::Body>()) {
+        b->setDrag(4);
+        b->setAngularDrag(4);
+    }
     VigilAIDistraction* noise = object().getComponent<VigilAIDistraction>();
     if (!noise) noise = &object().addComponent<VigilAIDistraction>();
     noise->distractionRadius = noiseRadius;

@@ -16,7 +16,7 @@ import math
 import re
 import sys
 
-from driver import aim as aim_at, replay, steer, write_recording
+from driver import aim as aim_at, replay, steer, wrap, write_recording
 from recording import Recording, key, mouse_move
 
 LEVEL = 12
@@ -80,8 +80,8 @@ def turn_to(game, rec, workdir, yaw, pitch):
     for _ in range(12):
         seen, _, _ = run(game, rec, workdir)
         camera = seen["MainCamera"]
-        dy = (yaw - camera["yaw"] + 180) % 360 - 180
-        dp = pitch - camera["pitch"]
+        dy = wrap(yaw - camera["yaw"])
+        dp = wrap(pitch - camera["pitch"])
         if abs(dy) < 0.5 and abs(dp) < 0.5:
             return
         for _ in range(CHUNK):
