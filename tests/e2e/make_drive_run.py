@@ -20,10 +20,10 @@ from driver import replay, wrap, write_recording
 from recording import Recording, key
 
 LEVEL = 6
-CAR = "GetawayCar"
+CAR = "EscapeCar"
 # The route in world metres: along the south street, north up the east one keeping to the lane
 # each roadblock leaves free, then west along the north street to the finish.
-ROUTE = [(30, -39.0), (38.5, -30), (38.5, -4), (42.5, 8), (42, 24), (36, 38), (24, 37.5),
+ROUTE = [(30, -39.0), (37.5, -30), (37.4, -10), (42.5, 8), (42, 24), (36, 38), (24, 37.5),
          (3, 38)]
 CHUNK = 8
 # A click on the completion banner's CONTINUE button in the 1280 x 720 window.
@@ -119,8 +119,9 @@ def play(game, workdir):
             wanted.add("S")
         rec.add(*keys.hold(wanted))
         rec.idle(CHUNK - 1)
-        print("frame %d: point %d, %.1f m/s, off by %+.0f deg, keys %s" %
-              (len(rec.frames), target, speed, error, "".join(sorted(wanted))), file=sys.stderr)
+        print("frame %d: point %d, at %.1f %.1f, %.1f m/s, off by %+.0f deg, keys %s" %
+              (len(rec.frames), target, pos[0], pos[2], speed, error, "".join(sorted(wanted))),
+              file=sys.stderr)
     sys.exit("no win within 90 s of play")
 
 
