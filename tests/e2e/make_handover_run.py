@@ -7,8 +7,8 @@ Played in a closed loop from a first launch (the pistol in hand): the recording 
 replayed headless, the game prints where the camera, the player, the contact, the rifle he
 hands over and the three gang members are, and the driver adds the next few frames of input.
 It walks up to the contact, waits for the rifle, walks over it and picks it up (E), takes it in
-hand (X) and aims, then shoots the gang members one at a time as they come, as the depot's run
-does. Use a release build, and write the file again after changing the level, the gang, the
+hand (X) and aims, then walks up the street toward the nearest gang member until 10 m off and
+shoots them one at a time as they come, as the depot's run does. Use a release build, and write the file again after changing the level, the gang, the
 player or the guns.
 """
 import math
@@ -22,6 +22,7 @@ LEVEL = 11
 GANG = ["ThugA", "ThugB", "ThugC"]
 CHUNK = 6
 CHEST = 1.2
+CLOSE = 10.0  # metres: nearer than this the player stands and shoots
 
 
 def run(game, rec, workdir):
@@ -79,7 +80,7 @@ def play(game, workdir):
     if seen.get("RiflePickup", {}).get("active"):
         sys.exit("the rifle is still on the ground")
     rec.add(mouse_button("mousedown", 1))  # aim
-    firing, current = False, None
+    firing, walking, current = False, False, None
     while len(rec.frames) < 60 * 240:
         seen, dead, out = run(game, rec, workdir)
         if "Mission won" in out:
@@ -106,12 +107,17 @@ def play(game, workdir):
         yaw_err, pitch_err, dist = bearing(thug)
         on_target = abs(yaw_err) < 1.5 and abs(pitch_err) < 2.0
         burst = on_target and not firing
+        # Closer up while the gang member is far: the rifle's scatter wastes rounds at 20 m.
+        close_in = dist > CLOSE and abs(yaw_err) < 10
         for i in range(CHUNK):
             motion = steer(yaw_err, pitch_err, CHUNK)
             events = [motion] if motion else []
             if i == 0 and burst != firing:
                 events.append(mouse_button("mousedown" if burst else "mouseup"))
                 firing = burst
+            if i == 0 and close_in != walking:
+                events.append(key("keydown" if close_in else "keyup", "W"))
+                walking = close_in
             rec.add(*events)
         print("frame %d: %s at %.1f m, yaw %+.1f pitch %+.1f, dead %d%s" %
               (len(rec.frames), name, dist, yaw_err, pitch_err, len(dead),

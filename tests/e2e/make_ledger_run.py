@@ -90,10 +90,10 @@ def turn_to(game, rec, workdir, yaw, pitch):
 
 
 def both_drawn(states, seen):
-    """Both guards distracted and out in front of the wall, west of the gate."""
+    """Both guards distracted and out in front of the wall, 3 m or more west of the gate."""
     for g in GUARDS:
         x, _, z = seen[g]["pos"]
-        if states[g] != "distracted" or z > ORIGIN[2] - 1.0 or x > ORIGIN[0] - 1.0:
+        if states[g] != "distracted" or z > ORIGIN[2] - 0.8 or x > ORIGIN[0] - 3.0:
             return False
     return True
 
@@ -122,7 +122,7 @@ def play(game, workdir):
         if "Spotted by" in out or not heard or heard[-1] != "2":
             continue
         # Wait for both to walk out to the noise.
-        for _ in range(40):
+        for _ in range(90):
             if both_drawn(states, seen):
                 break
             rec.idle(CHUNK)
