@@ -12,6 +12,8 @@
 #include "game/ai/vigil_ai.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_play_handler.h"
+#include "game/flow/objective_handler.h"
+#include "game/flow/ui_fade.h"
 #include "game/flow/ui_manager.h"
 #include "game/level/player_start_point.h"
 #include "game/level/stealth_mission.h"
@@ -74,6 +76,13 @@ TEST_F(LateStoryLevels, StartPointsStandBesideEachLevelsContent) {
             EXPECT_EQ(a->state, State::normal) << a->object().name();
         }
         EXPECT_FALSE(warned());
+        // The instruction is up, whole.
+        seconds(3.5);
+        const auto* prompt = ObjectiveHandler::Instance.get();
+        ASSERT_TRUE(prompt);
+        EXPECT_NE(prompt->prompt().find(level == 11 ? "contact" : "ledger"), std::string::npos)
+            << prompt->prompt();
+        EXPECT_GT(engine.findFirst<UI_Fade>()->opacity(), 0.9f);
     }
 }
 
