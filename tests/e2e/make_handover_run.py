@@ -15,7 +15,7 @@ import math
 import re
 import sys
 
-from driver import aim as aim_at, replay, steer, write_recording
+from driver import aim as aim_at, chest_aim, replay, steer, write_recording
 from recording import Recording, key, mouse_button
 
 LEVEL = 11
@@ -95,12 +95,7 @@ def play(game, workdir):
             continue
 
         def bearing(g):
-            gx, gy, gz = g["pos"]
-            px, _, pz = player["pos"]
-            dist = math.hypot(gx - px, gz - pz)
-            origin = player["pos"] if dist < 1.5 else None
-            y, p = aim_at(camera, (gx, gy + CHEST, gz), origin)
-            return y, p, dist
+            return chest_aim(camera, player, g, CHEST)
 
         name, thug = min(standing, key=lambda ng: bearing(ng[1])[2] - (4.0 if ng[0] == current else 0))
         current = name
