@@ -50,6 +50,7 @@ void registerServiceTypes(TypeRegistry& types) {
     types.add<MeleeAgent>("MeleeAgent");
     types.add<MapMarker>("MapMarker");
     types.add<PathFollower>("PathFollower");
+    registerDrivingServiceTypes(types);
 }
 
 void MeleeAgent::onCreated() {

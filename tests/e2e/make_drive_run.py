@@ -16,7 +16,7 @@ file again after changing the level, the car, the wheels or the player.
 import math
 import sys
 
-from driver import Keys, click_at, get_in, heading_to, replay, wrap, write_recording
+from driver import Keys, click_at, drive_keys, get_in, heading_to, replay, wrap, write_recording
 from recording import Recording
 
 LEVEL = 6
@@ -82,13 +82,7 @@ def play(game, workdir):
             turn = abs(wrap(heading_to((goal[0], 0, goal[1]), ROUTE[target + 1]) -
                             heading_to(pos, goal)))
         limit = 9.0 if (turn > 40 and ahead < 18) or abs(error) > 30 else 16.0
-        wanted = set()
-        if abs(error) > 4:
-            wanted.add("D" if error > 0 else "A")
-        if speed < limit:
-            wanted.add("W")
-        elif speed > limit + 3:
-            wanted.add("S")
+        wanted = drive_keys(error, speed, limit)
         rec.add(*keys.hold(wanted))
         rec.idle(CHUNK - 1)
         print("frame %d: point %d, at %.1f %.1f, %.1f m/s, off by %+.0f deg, keys %s" %
