@@ -275,6 +275,8 @@ void Weapon::Shot() {
     BulletsAmounts -= 1;
     CurrentFireRateToShoot = 0;
     CanShoot = false;
+    grit::log::debug(WeaponName + " fired, " + std::to_string(BulletsAmounts) +
+                     " left in the magazine");
 
     if (GenerateProceduralAnimation) {
         if (grit::SceneObject* slide = GunSlider.get())
