@@ -13,11 +13,8 @@ degrees off it, the throttle while below the speed the next corner allows. The g
 deterministic, so the finished file replays to the same run. Use a release build, and write the
 file again after changing the level, the car, the wheels or the player.
 """
-import math
-import sys
-
-from driver import replay, wrap, write_recording
-from recording import Recording, key
+from driver import write_recording
+from driving import drive
 
 LEVEL = 6
 CAR = "GetawayCar"
@@ -25,103 +22,11 @@ CAR = "GetawayCar"
 # each roadblock leaves free, then west along the north street to the finish.
 ROUTE = [(30, -39.0), (38.5, -30), (38.5, -4), (42.5, 8), (42, 24), (36, 38), (24, 37.5),
          (3, 38)]
-CHUNK = 8
-# A click on the completion banner's CONTINUE button in the 1280 x 720 window.
-CONTINUE = (640, 400)
-
-
-def mouse_at(kind, x, y):
-    return "e %s 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (kind, float(x).hex(), float(y).hex())
-
-
-class Keys:
-    """The keys held, changed only when asked for a new set."""
-
-    def __init__(self, rec):
-        self.rec = rec
-        self.down = set()
-
-    def hold(self, wanted):
-        events = [key("keyup", k) for k in sorted(self.down - wanted)]
-        events += [key("keydown", k) for k in sorted(wanted - self.down)]
-        self.down = set(wanted)
-        return events
-
-
-def heading_to(pos, point):
-    return math.degrees(math.atan2(point[0] - pos[0], point[1] - pos[2]))
 
 
 def play(game, workdir):
-    rec = Recording()
-    rec.add("e resize 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (1280.0.hex(), 720.0.hex()))
-    rec.idle(239)  # the menu hands over to the level
-    keys = Keys(rec)
-    stage, target, last, clicked = "walk", 0, None, False
-    while len(rec.frames) < 60 * 90:
-        seen, out = replay(game, rec, workdir, LEVEL, ["Player", CAR])
-        if "Mission won" in out:
-            rec.add(*keys.hold(set()))
-            rec.idle(120)
-            return rec
-        if "lose marker" in out or "Out of time" in out:
-            sys.exit("the drive failed at frame %d" % len(rec.frames))
-        player, car = seen.get("Player"), seen.get(CAR)
-        if not player or not car:
-            rec.idle(CHUNK)
-            continue
-        if stage == "walk":
-            # Walk up to the driver's door (the car's left side faces north), then get in.
-            if player["pos"][2] > -36.4:
-                rec.add(*keys.hold({"W"}))
-                rec.idle(CHUNK - 1)
-                continue
-            rec.add(*keys.hold(set()))
-            rec.idle(10)
-            rec.add(key("keydown", "E"))
-            rec.add(key("keyup", "E"))
-            rec.idle(10)
-            stage = "drive"
-            continue
-        if stage == "finish":
-            if not clicked:
-                rec.idle(30)  # the banner is up and the cursor free
-                rec.add(mouse_at("mousemove", *CONTINUE))
-                rec.add(mouse_at("mousedown", *CONTINUE))
-                rec.add(mouse_at("mouseup", *CONTINUE))
-                clicked = True
-            rec.idle(CHUNK)
-            continue
-        if "reached the win marker" in out:
-            stage = "finish"
-            rec.add(*keys.hold(set()))
-            continue
-        pos = car["pos"]
-        speed = 0.0 if last is None else math.hypot(pos[0] - last[0], pos[2] - last[2]) * 60 / CHUNK
-        last = pos
-        while target < len(ROUTE) - 1 and math.hypot(ROUTE[target][0] - pos[0],
-                                                     ROUTE[target][1] - pos[2]) < 6:
-            target += 1
-        goal = ROUTE[target]
-        error = wrap(heading_to(pos, goal) - car["yaw"])
-        ahead = math.hypot(goal[0] - pos[0], goal[1] - pos[2])
-        turn = 0.0
-        if target + 1 < len(ROUTE):
-            turn = abs(wrap(heading_to((goal[0], 0, goal[1]), ROUTE[target + 1]) -
-                            heading_to(pos, goal)))
-        limit = 9.0 if (turn > 40 and ahead < 18) or abs(error) > 30 else 16.0
-        wanted = set()
-        if abs(error) > 4:
-            wanted.add("D" if error > 0 else "A")
-        if speed < limit:
-            wanted.add("W")
-        elif speed > limit + 3:
-            wanted.add("S")
-        rec.add(*keys.hold(wanted))
-        rec.idle(CHUNK - 1)
-        print("frame %d: point %d, %.1f m/s, off by %+.0f deg, keys %s" %
-              (len(rec.frames), target, speed, error, "".join(sorted(wanted))), file=sys.stderr)
-    sys.exit("no win within 90 s of play")
+    # Walk up to the driver's door (the car's left side faces north), then get in.
+    return drive(game, workdir, LEVEL, CAR, ROUTE, lambda pos: pos[2] > -36.4)
 
 
 if __name__ == "__main__":
