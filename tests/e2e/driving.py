@@ -106,7 +106,7 @@ def drive(game, workdir, level, vehicle, route, walking, corner=9.0, straight=16
             wanted.add("S")
         rec.add(*keys.hold(wanted))
         rec.idle(CHUNK - 1)
-        print("frame %d: point %d at %.1f %.1f, %.1f m/s, off by %+.0f deg, keys %s" %
+        print("frame %d: point %d, at %.1f %.1f, %.1f m/s, off by %+.0f deg, keys %s" %
               (len(rec.frames), target, pos[0], pos[2], speed, error, "".join(sorted(wanted))),
               file=sys.stderr)
     sys.exit("no win within 90 s of play")

@@ -17,10 +17,10 @@ from driver import write_recording
 from driving import drive
 
 LEVEL = 6
-CAR = "GetawayCar"
+CAR = "EscapeCar"
 # The route in world metres: along the south street, north up the east one keeping to the lane
 # each roadblock leaves free, then west along the north street to the finish.
-ROUTE = [(30, -39.0), (38.5, -30), (38.5, -4), (42.5, 8), (42, 24), (36, 38), (24, 37.5),
+ROUTE = [(30, -39.0), (37.5, -30), (37.4, -10), (42.5, 8), (42, 24), (36, 38), (24, 37.5),
          (3, 38)]
 
 

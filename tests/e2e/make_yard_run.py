@@ -79,6 +79,28 @@ def walk_to(rec, camera, player, spot):
     return dist, yaw_err
 
 
+def hunt_spot(player, gunman, state):
+    """A place near a gunman hidden from every cover of the route: one the player can walk to
+    in a straight line and from which the standing sights reach him, the nearest such."""
+    px, _, pz = player["pos"]
+    gx, _, gz = gunman["pos"]
+    best = None
+    for r in (4.0, 6.0, 8.0):
+        for i in range(16):
+            a = 2 * math.pi * i / 16
+            s = (gx + r * math.sin(a), 0.0, gz + r * math.cos(a))
+            if abs(s[0] - ORIGIN[0]) > 9 or abs(s[2] - ORIGIN[2]) > 19:
+                continue  # outside the yard
+            if blocked((px, 0.5, pz), (s[0], 0.5, s[2])):
+                continue
+            if blocked((s[0], 2.0, s[2]), point(gunman, state)):
+                continue
+            d = math.hypot(s[0] - px, s[2] - pz)
+            if best is None or d < best[0]:
+                best = (d, s)
+    return best[1] if best else None
+
+
 def play(game, workdir):
     data = shop_data(game, workdir)
     rec = Recording()
@@ -90,6 +112,7 @@ def play(game, workdir):
     hits_seen, shots, crouched = 0, 0, False
     last_seen = {}
     current = None
+    route = list(ROUTE)
     while len(rec.frames) < 60 * 300:
         seen, dead, health, hits_taken, hits, states, out = run(game, rec, workdir, data)
         if "Mission won" in out:
@@ -106,12 +129,12 @@ def play(game, workdir):
                 rec.add(key("keydown", "C"))
                 rec.add(key("keyup", "C"))
                 crouched = False
-            dist, yaw_err = walk_to(rec, camera, player, ROUTE[spot][0])
+            dist, yaw_err = walk_to(rec, camera, player, route[spot][0])
             want = dist > 0.5 and abs(yaw_err) < 25
             if want != walking:
                 rec.frames[-CHUNK].append(key("keydown" if want else "keyup", "W"))
                 walking = want
-            if dist <= 0.5 and not ROUTE[spot][1]:
+            if dist <= 0.5 and not route[spot][1]:
                 spot += 1  # only passing through
             elif dist <= 0.5:
                 at_wall = True
@@ -139,7 +162,17 @@ def play(game, workdir):
             last_seen = {}
             continue
         quiet = 0 if exposed else quiet + 1
-        if quiet > QUIET and spot + 1 < len(ROUTE):
+        if quiet > QUIET and spot + 1 == len(route) and standing:
+            # Past the last cover with a gunman still hidden behind one: go where he shows.
+            px, _, pz = player["pos"]
+            name, gunman = min(standing, key=lambda ng: math.hypot(ng[1]["pos"][0] - px,
+                                                                   ng[1]["pos"][2] - pz))
+            found = hunt_spot(player, gunman, states[name])
+            if found:
+                route.append((found, True))
+                print("frame %d: after %s, to %.1f %.1f" % (len(rec.frames), name, found[0],
+                                                            found[2]), file=sys.stderr)
+        if quiet > QUIET and spot + 1 < len(route):
             # Nobody in sight for a while: on to the next cover.
             spot, quiet, at_wall = spot + 1, 0, False
             continue

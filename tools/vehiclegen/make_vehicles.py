@@ -117,7 +117,8 @@ def car_template():
     wheel_models = [wheel_model("Wheel" + n + "Model", [x, c["radius"], z], c["radius"], 0.26,
                                 DARK, GREY) for n, x, z in wheels]
 
-    steering = obj("SteeringWheel", [-0.4, 1.1, 0.45], rotation=[-60, 0, 0], children=[
+    # Within the seated driver's reach: 0.44 m from the shoulders, the elbows a little bent.
+    steering = obj("SteeringWheel", [-0.4, 1.08, 0.37], rotation=[-60, 0, 0], children=[
         part("Rim", "cylinder", [0, 0, 0], [0.38, 0.02, 0.38], DARK),
         part("Bar", "box", [0, 0.025, 0], [0.34, 0.02, 0.04], GREY),
         obj("LeftHandIK", [-0.17, 0.03, 0], rotation=[0, 0, 0]),
@@ -134,11 +135,11 @@ def car_template():
         part("PillarRR", "box", [0.78, 1.3, -1.3], [0.07, 0.74, 0.07], RED),
         part("Roof", "box", [0, 1.69, -0.28], [1.62, 0.07, 2.1], RED),
         part("Dashboard", "box", [0, 1.0, 0.62], [1.6, 0.2, 0.32], DARK),
-        part("SeatDriver", "box", [-0.4, 0.86, -0.25], [0.52, 0.12, 0.5], SEAT),
-        part("BackDriver", "box", [-0.4, 1.14, -0.52], [0.52, 0.58, 0.1], SEAT,
+        part("SeatDriver", "box", [-0.4, 0.86, -0.05], [0.52, 0.12, 0.5], SEAT),
+        part("BackDriver", "box", [-0.4, 1.14, -0.22], [0.52, 0.58, 0.1], SEAT,
              rotation=[-10, 0, 0]),
-        part("SeatPassenger", "box", [0.4, 0.86, -0.25], [0.52, 0.12, 0.5], SEAT),
-        part("BackPassenger", "box", [0.4, 1.14, -0.52], [0.52, 0.58, 0.1], SEAT,
+        part("SeatPassenger", "box", [0.4, 0.86, -0.05], [0.52, 0.12, 0.5], SEAT),
+        part("BackPassenger", "box", [0.4, 1.14, -0.22], [0.52, 0.58, 0.1], SEAT,
              rotation=[-10, 0, 0]),
         part("BumperFront", "box", [0, 0.45, 2.22], [1.84, 0.2, 0.14], DARK),
         part("BumperRear", "box", [0, 0.45, -2.12], [1.84, 0.2, 0.14], DARK),
@@ -184,9 +185,11 @@ def car_template():
         obj("EntryArea", tag="VehicleArea", layer=TRIGGER_LAYER,
             components=[box_collider([0, 1.1, 0], [4.6, 2.4, 5.6], trigger=True)]),
         obj("CenterOfMass", [0, 0.42, 0.1]),
-        # The driver's feet rest on the floor here; the sitting clip puts the hips on the seat.
-        obj("Seat", [-0.4, 0.36, -0.2]),
-        obj("Pedals", [-0.4, 0.42, 0.95], children=[
+        # The sitting clip puts the hips 0.53 m above this point and 5 cm ahead of it: low
+        # enough for the head to clear the roof.
+        obj("Seat", [-0.4, 0.3, 0.0]),
+        # 0.67 m from the hips, so the knees stay bent.
+        obj("Pedals", [-0.4, 0.42, 0.62], children=[
             obj("LeftFootIK", [-0.12, 0, 0]),
             obj("RightFootIK", [0.12, 0, 0]),
         ]),
@@ -232,7 +235,8 @@ def motorcycle_template():
                 "LookAt": True, "InvertLookAt": True}}],
             children=[part("Tube", "box", [0, 0, 0.5], [0.05, 0.05, 1], CHROME)])
 
-    handlebar = obj("Handlebar", [0, 1.08, 0.5], children=[
+    # High and drawn back to the sitting rider: the grips 0.47 m from his shoulders.
+    handlebar = obj("Handlebar", [0, 1.28, 0.29], children=[
         part("Bar", "box", [0, 0, 0], [0.68, 0.04, 0.04], DARK),
         part("GripL", "box", [-0.3, 0, 0], [0.1, 0.05, 0.05], SEAT),
         part("GripR", "box", [0.3, 0, 0], [0.1, 0.05, 0.05], SEAT),
@@ -245,8 +249,8 @@ def motorcycle_template():
     ])
     model = obj("Model", children=[
         part("BodyMesh", "box", [0, 0.7, 0], [0.34, 0.34, 1.1], BLUE),
-        part("Tank", "box", [0, 0.95, 0.22], [0.38, 0.26, 0.56], BLUE),
-        part("Saddle", "box", [0, 0.93, -0.35], [0.32, 0.1, 0.7], SEAT),
+        part("Tank", "box", [0, 0.95, 0.26], [0.38, 0.26, 0.44], BLUE),
+        part("Saddle", "box", [0, 0.93, -0.27], [0.32, 0.1, 0.66], SEAT),
         part("Engine", "box", [0, 0.5, 0.02], [0.32, 0.32, 0.46], GREY),
         part("Exhaust", "cylinder", [0.2, 0.42, -0.45], [0.09, 0.35, 0.09], CHROME,
              rotation=[90, 0, 0]),
@@ -292,9 +296,11 @@ def motorcycle_template():
         obj("EntryArea", tag="VehicleArea", layer=TRIGGER_LAYER,
             components=[box_collider([0, 1.0, 0], [2.8, 2.2, 3.2], trigger=True)]),
         obj("CenterOfMass", [0, 0.5, 0]),
-        obj("Seat", [0, 0.4, -0.3]),
-        obj("LeftPeg", [-0.2, 0.4, 0.02]),
-        obj("RightPeg", [0.2, 0.4, 0.02]),
+        # The sitting clip puts the hips 0.53 m above this point, on the saddle; the pegs are
+        # below and a little ahead of them, the knees bent.
+        obj("Seat", [0, 0.5, -0.1]),
+        obj("LeftPeg", [-0.2, 0.42, 0.02]),
+        obj("RightPeg", [0.2, 0.42, 0.02]),
         obj("Pivot", children=[obj("Lean")]),
         handlebar,
     ] + wheel_colliders + wheel_models + lights + [model])

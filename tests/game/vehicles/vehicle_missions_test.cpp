@@ -83,7 +83,7 @@ class VehicleMission : public SceneTest {
 
 TEST_F(VehicleMission, LevelSixStartsBesideACarAndTheFinishWinsIt) {
     play("GamePlay", 6);
-    Vehicle& car = *need("Levels/Level_06/Drive/GetawayCar").getComponent<Vehicle>();
+    Vehicle& car = *need("Levels/Level_06/Drive/EscapeCar").getComponent<Vehicle>();
     EXPECT_LT(distance(player->object().position(), car.object().position()), 8)
         << "the player starts by the car";
     EXPECT_NE(ObjectiveHandler::Instance->Instructions[0].find("drive to the green finish"),
@@ -111,7 +111,7 @@ TEST_F(VehicleMission, LevelSixStartsBesideACarAndTheFinishWinsIt) {
 
 TEST_F(VehicleMission, LevelSixIsLostAtARoadblockOrWhenTheClockRunsOut) {
     play("GamePlay", 6);
-    Vehicle& car = *need("Levels/Level_06/Drive/GetawayCar").getComponent<Vehicle>();
+    Vehicle& car = *need("Levels/Level_06/Drive/EscapeCar").getComponent<Vehicle>();
     getIn(car);
     // Straight on at the first crossing instead of turning north.
     place(car, {30, 0.05f, -40}, 90);

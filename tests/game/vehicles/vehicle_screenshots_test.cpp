@@ -50,7 +50,7 @@ class DrivingShot : public ScreenshotTest<W, H> {
     }
     void carThroughTown(const char* golden) {
         play("GamePlay", 6);
-        getIn("Levels/Level_06/Drive/GetawayCar");
+        getIn("Levels/Level_06/Drive/EscapeCar");
         key(Key::W, true);
         this->seconds(2.5);  // along the first street, the camera behind
         const auto img = this->shot();
