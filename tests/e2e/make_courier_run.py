@@ -16,9 +16,9 @@ LEVEL = 14
 CAR = "CourierCar"
 # The route in world metres (the level's group stands at (20, 60)): west along the south street
 # on the lane the first barrier leaves, north up the side street past the barriers on either
-# half, east along the north street, clear of the corner building, to the finish.
+# half, east along the north street to the finish short of the corner building.
 ROUTE = [(14, 38.5), (7, 38.5), (0.5, 46), (2.5, 58), (-2.5, 66), (-2.5, 70.5), (5, 78.5), (12, 78.5),
-         (20, 78.5), (39, 79.5)]
+         (22, 79)]
 
 
 def play(game, workdir):

@@ -34,8 +34,8 @@ LEVELS = {
     15: dict(origin=(60.0, 0.0, 60.0), template="level15_stronghold.json", corner=True,
              enemies=["GunmanA", "GunmanB", "GunmanC", "GunmanD", "GunmanE", "GruntA", "GruntB",
                       "GruntC", "BruteA", "BruteB"], targets=[],
-             route=[(1.5, -15, False), (0, -14, True), (-5, -11, True), (-1, -3.2, False),
-                    (0, -3, True), (-9, 4, True), (0, 9.5, True)]),
+             route=[(1.5, -15, False), (0, -14, True), (-3, -14.6, False), (-5, -11, True),
+                    (-1, -3.2, False), (0, -3, True), (-9, 4, True), (0, 9.5, True)]),
     16: dict(origin=(-30.0, 0.0, 15.0), template="level16_fuel_dump.json", corner=False,
              enemies=["HandA", "HandB", "HandC", "HandD", "HandE", "Foreman"],
              targets=["TankWest", "TankEast"],
@@ -43,8 +43,9 @@ LEVELS = {
     19: dict(origin=(45.0, 0.0, -40.0), template="level19_last_stand.json", corner=False,
              enemies=["GunmanA", "GunmanB", "GunmanC", "GunmanD", "GunmanE", "GunmanF", "GruntA",
                       "GruntB", "GruntC", "GruntD", "BruteA", "BruteB", "BruteBoss"], targets=[],
-             route=[(1.5, -15, False), (0, -14, True), (-5, -11, True), (-1, -3.2, False),
-                    (0, -3, True), (-10, -6.5, False), (-9, 4, True), (0, 9.5, True)]),
+             route=[(1.5, -15, False), (0, -14, True), (-3, -14.6, False), (-5, -11, True),
+                    (-1, -3.2, False), (0, -3, True), (-10, -6.5, False), (-9, 4, True),
+                    (0, 9.5, True)]),
 }
 CHUNK = 8
 GAP = 30  # frames between single rounds at a far enemy

@@ -272,7 +272,7 @@ def level14():
         {"name": "Arrows", "children": [
             arrow("West", -2, -20, 270), arrow("North", -20, -12, 0),
             arrow("East", -12, 20, 90)]},
-        finish(19, 20, 0),
+        finish(2, 20, 0),
     ]
     write("level14_courier.json", "Courier", children)
 
