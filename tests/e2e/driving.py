@@ -8,41 +8,19 @@ allows."""
 import math
 import sys
 
-from driver import replay, wrap
-from recording import Recording, key
+from driver import Keys, click_at, get_in, heading_to, replay, wrap
+from recording import Recording
 
 CHUNK = 8
 # A click on the completion banner's CONTINUE button in the 1280 x 720 window.
 CONTINUE = (640, 400)
 
 
-def mouse_at(kind, x, y):
-    return "e %s 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (kind, float(x).hex(), float(y).hex())
-
-
-class Keys:
-    """The keys held, changed only when asked for a new set."""
-
-    def __init__(self, rec):
-        self.rec = rec
-        self.down = set()
-
-    def hold(self, wanted):
-        events = [key("keyup", k) for k in sorted(self.down - wanted)]
-        events += [key("keydown", k) for k in sorted(wanted - self.down)]
-        self.down = set(wanted)
-        return events
-
-
-def heading_to(pos, point):
-    return math.degrees(math.atan2(point[0] - pos[0], point[1] - pos[2]))
-
-
 def drive(game, workdir, level, vehicle, route, walking, corner=9.0, straight=16.0):
     """Plays a vehicle mission: W held while `walking(player position)` holds, then E, then the
     `route` of (x, z) world points to the finish and CONTINUE. Returns the recording."""
     rec = Recording()
-    rec.add("e resize 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (1280.0.hex(), 720.0.hex()))
+    rec.window()
     rec.idle(239)  # the menu hands over to the level
     keys = Keys(rec)
     stage, target, last, clicked = "walk", 0, None, False
@@ -63,19 +41,13 @@ def drive(game, workdir, level, vehicle, route, walking, corner=9.0, straight=16
                 rec.add(*keys.hold({"W"}))
                 rec.idle(CHUNK - 1)
                 continue
-            rec.add(*keys.hold(set()))
-            rec.idle(10)
-            rec.add(key("keydown", "E"))
-            rec.add(key("keyup", "E"))
-            rec.idle(10)
+            get_in(rec, keys)
             stage = "drive"
             continue
         if stage == "finish":
             if not clicked:
                 rec.idle(30)  # the banner is up and the cursor free
-                rec.add(mouse_at("mousemove", *CONTINUE))
-                rec.add(mouse_at("mousedown", *CONTINUE))
-                rec.add(mouse_at("mouseup", *CONTINUE))
+                click_at(rec, *CONTINUE)
                 clicked = True
             rec.idle(CHUNK)
             continue
