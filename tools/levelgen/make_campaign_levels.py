@@ -248,19 +248,19 @@ def finish(x, z, yaw):
 
 
 def level14():
-    """The courier run: the blue car round three sides of the block against a 35 s clock,
+    """The courier run: the blue car round three sides of the block against a 25 s clock,
     weaving past the barriers the police have put half across the streets. The streets are at
     -20 and 20 on both axes of the group's space."""
     children = [
         objective("Courier run: get in the blue car (E) and take the package west, north up "
-                  "the side street and east to the green finish in 35 seconds. Weave past the "
+                  "the side street and east to the green finish in 25 seconds. Weave past the "
                   "police barriers: touching one fails the run."),
         view_camera(pos=(0, 8, -34), pitch=18),
         start(4, -15.5, yaw=180),
         {"name": "CourierCar", "template": "templates/vehicles/car_blue.json",
          "position": [4, 0.05, -19], "rotation": [0, 270, 0]},
         {"name": "Timer", "id": "timer", "components": [
-            {"type": "GamePlayTimer", "fields": {"finalcountdown": 35, "TimerUI": HUD_COUNTDOWN}}]},
+            {"type": "GamePlayTimer", "fields": {"finalcountdown": 25, "TimerUI": HUD_COUNTDOWN}}]},
         {"name": "Clock", "components": [{"type": "VehicleMissionClock",
                                           "fields": {"timer": {"ref": "#timer"}}}]},
         {"name": "Roadblocks", "children": [
