@@ -48,6 +48,7 @@ void MeleeAgent::reflect(TypeBuilder<MeleeAgent>& t) {
 void registerServiceTypes(TypeRegistry& types) {
     types.add<MeleeAgent>("MeleeAgent");
     types.add<MapMarker>("MapMarker");
+    registerDrivingServiceTypes(types);
 }
 
 void MeleeAgent::onCreated() {

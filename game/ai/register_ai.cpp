@@ -16,6 +16,7 @@ void registerAiTypes(grit::TypeRegistry& types) {
     registerAttackBehaviour(types);
     registerCoverBehaviours(types);
     registerAiDemoTypes(types);
+    registerChaseAndFleeTypes(types);
 }
 
 }  // namespace game

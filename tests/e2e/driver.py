@@ -98,6 +98,19 @@ def heading_to(pos, point):
     return math.degrees(math.atan2(point[0] - pos[0], point[1] - pos[2]))
 
 
+def drive_keys(error, speed, limit, slack=3.0):
+    """The keys for a car off its heading by `error` degrees at `speed` m/s: steer towards it,
+    drive below `limit`, brake once more than `slack` above it."""
+    wanted = set()
+    if abs(error) > 4:
+        wanted.add("D" if error > 0 else "A")
+    if speed < limit:
+        wanted.add("W")
+    elif speed > limit + slack:
+        wanted.add("S")
+    return wanted
+
+
 def get_in(rec, keys):
     """Stops walking and presses E beside a vehicle."""
     rec.add(*keys.hold(set()))

@@ -8,7 +8,7 @@ allows."""
 import math
 import sys
 
-from driver import Keys, click_at, get_in, heading_to, replay, wrap
+from driver import Keys, click_at, drive_keys, get_in, heading_to, replay, wrap
 from recording import Recording
 
 CHUNK = 8
@@ -69,13 +69,7 @@ def drive(game, workdir, level, vehicle, route, walking, corner=9.0, straight=16
             turn = abs(wrap(heading_to((goal[0], 0, goal[1]), route[target + 1]) -
                             heading_to(pos, goal)))
         limit = corner if (turn > 40 and ahead < 18) or abs(error) > 30 else straight
-        wanted = set()
-        if abs(error) > 4:
-            wanted.add("D" if error > 0 else "A")
-        if speed < limit:
-            wanted.add("W")
-        elif speed > limit + 3:
-            wanted.add("S")
+        wanted = drive_keys(error, speed, limit)
         rec.add(*keys.hold(wanted))
         rec.idle(CHUNK - 1)
         print("frame %d: point %d, at %.1f %.1f, %.1f m/s, off by %+.0f deg, keys %s" %
