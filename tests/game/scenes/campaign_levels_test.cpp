@@ -37,8 +37,6 @@ struct LevelCase {
 
 // Levels whose missions land from other work; the value says which.
 const std::map<std::pair<std::string, int>, const char*> kBeingBuilt = {
-    {{"GamePlay", 8}, "the chase (issue 26a)"},
-    {{"GamePlay", 10}, "the flight (issue 26a)"},
     {{"GamePlay", 11}, "the hand-over and street kills (issue 26b)"},
     {{"GamePlay", 12}, "the stealth level (issue 26b)"},
 };
