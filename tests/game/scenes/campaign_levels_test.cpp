@@ -78,7 +78,7 @@ std::vector<std::string> waysToEnd(const SceneObject& group, int level, int miss
     if (!under<StuntModeScript>(group).empty()) ends.push_back("stunt tracks");
     if (hasTagged(group, "win") && !under<Vehicle>(group).empty())
         ends.push_back("vehicle markers");
-    for (const char* type : {"AI_Distance", "AI_Health"})
+    for (const char* type : {"AI_Distance", "AI_Health", "StealthMission"})
         if (hasComponentNamed(group, type)) ends.push_back(type);
     // Level 2's thirteenth counted target wins through the level counter.
     if (level == 2)
