@@ -1,11 +1,8 @@
 // Every level group of both gameplay scenes, switched on alone as the game does when the level
 // is played: it starts the player at its own start point, types an instruction, and holds at
-// least one way to end the level. Groups whose missions are still being built are listed with
-// the work that builds them; they are checked like the others and skipped while incomplete.
+// least one way to end the level.
 #include <cstdio>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "game/ai/vigil_ai.h"
@@ -33,12 +30,6 @@ using grit::SceneObject;
 struct LevelCase {
     const char* scene;
     int level;
-};
-
-// Levels whose missions land from other work; the value says which.
-const std::map<std::pair<std::string, int>, const char*> kBeingBuilt = {
-    {{"GamePlay", 11}, "the hand-over and street kills (issue 26b)"},
-    {{"GamePlay", 12}, "the stealth level (issue 26b)"},
 };
 
 template <class T>
@@ -136,14 +127,8 @@ TEST_P(CampaignLevel, StartsAtItsOwnPointWithAnInstructionAndAWayToEnd) {
         if (waysToEnd(*group, c.level, entry->missionTargets).empty())
             problems.push_back("no way to end");
     }
-    if (problems.empty()) return;
-    std::string all;
     for (const std::string& p : problems)
-        all += p + "; ";
-    const auto built = kBeingBuilt.find({c.scene, c.level});
-    if (built != kBeingBuilt.end())
-        GTEST_SKIP() << "being built by " << built->second << ": " << all;
-    ADD_FAILURE() << c.scene << " level " << c.level << ": " << all;
+        ADD_FAILURE() << c.scene << " level " << c.level << ": " << p;
 }
 
 std::vector<LevelCase> everyLevel() {
