@@ -81,14 +81,15 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
     }
 };
 
-// The broadphase walk of a sphere cast: boxes are met in closed form, every other shape by
-// Bullet's own sweep, and both results go to the same closest-hit callback.
+// The broadphase walk of a sphere cast: boxes met in closed form when asked, every other shape
+// by Bullet's own sweep, and both results go to the same closest-hit callback.
 struct SphereSweep : btBroadphaseRayCallback {
     ClosestSweep* result = nullptr;
     btSphereShape* sphere = nullptr;
     btTransform from, to;
     btVector3 dir;
     float length = 0, radius = 0;
+    bool closedForm = false;
 
     void begin() {
         for (int i = 0; i < 3; ++i) {
@@ -101,7 +102,7 @@ struct SphereSweep : btBroadphaseRayCallback {
         if (!result->needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
         auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const btCollisionShape* shape = co->getCollisionShape();
-        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        if (!closedForm || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
             btCollisionWorld::objectQuerySingle(sphere, from, to,
                                                 const_cast<btCollisionObject*>(co), shape,
                                                 co->getWorldTransform(), *result, 0);
@@ -240,7 +241,8 @@ bool PhysicsWorld::linecast(Vec3 from, Vec3 to, RaycastHit& hit, uint32_t layerM
 }
 
 bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance,
-                              RaycastHit& hit, uint32_t layerMask, QueryTriggers triggers) {
+                              RaycastHit& hit, uint32_t layerMask, QueryTriggers triggers,
+                              SweepSolver solver) {
     hit = {};
     syncTransforms();
     if (!std::isfinite(radius) || radius <= 0) {
@@ -264,6 +266,7 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 dir, float maxDist
     sweep.dir = bt(dir);
     sweep.length = maxDistance;
     sweep.radius = radius;
+    sweep.closedForm = solver == SweepSolver::ClosedForm;
     sweep.begin();
     const btVector3 reach(radius, radius, radius);
     impl_->world.getBroadphase()->rayTest(sweep.from.getOrigin(), sweep.to.getOrigin(), sweep,

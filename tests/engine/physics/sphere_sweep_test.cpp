@@ -63,7 +63,8 @@ TEST_F(SphereSweepTest, BoxesAreMetWhereBulletsSweepMeetsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RaycastHit ours, theirs;
-        const bool hit = world->sphereCast(c.from, c.radius, c.dir, c.length, ours);
+        const bool hit = world->sphereCast(c.from, c.radius, c.dir, c.length, ours, kAllLayers, {},
+                                           SweepSolver::ClosedForm);
         ASSERT_EQ(hit, bulletCast(c.from, c.radius, c.dir, c.length, theirs));
         if (!hit) continue;
         EXPECT_LT(distance(ours.point, theirs.point), 2e-3f);
@@ -77,9 +78,13 @@ TEST_F(SphereSweepTest, ABallThatStartsOnABoxDoesNotHitIt) {
     box(floor, {10, 1, 10});
     step(1);
     RaycastHit hit;
+    auto cast = [&](float y) {
+        return world->sphereCast({0, y, 0}, 0.1f, {0, -1, 0}, 2, hit, kAllLayers, {},
+                                 SweepSolver::ClosedForm);
+    };
     for (float y : {0.05f, 0.1f, -0.3f})
-        EXPECT_FALSE(world->sphereCast({0, y, 0}, 0.1f, {0, -1, 0}, 2, hit)) << y;
-    EXPECT_TRUE(world->sphereCast({0, 0.11f, 0}, 0.1f, {0, -1, 0}, 2, hit));
+        EXPECT_FALSE(cast(y)) << y;
+    EXPECT_TRUE(cast(0.11f));
 }
 
 }  // namespace
