@@ -32,6 +32,7 @@
 #include "game/combat/bullet.h"
 #include "game/combat/health.h"
 #include "game/registry.h"
+#include "tests/support/solid_box.h"
 
 namespace {
 
@@ -62,12 +63,7 @@ struct BattleScene {
     std::string error;
 
     grit::SceneObject& box(const char* name, Vec3 centre, Vec3 size, int layer) {
-        grit::SceneObject& o = engine.createObject(name);
-        o.setPosition(centre);
-        o.setLocalScale(size);
-        o.setLayer(layer);
-        o.addComponent<grit::BoxCollider>();
-        return o;
+        return grit::test::solidBox(engine, name, centre, size, layer);
     }
 
     BattleScene() {

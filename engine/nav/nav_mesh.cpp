@@ -139,26 +139,41 @@ unsigned int NavMesh::nearestPoly(Vec3 p, const float* half, const dtQueryFilter
     return ref;
 }
 
+unsigned int NavMesh::snap(Vec3 p, const dtQueryFilter& f, Vec3& nearest) const {
+    const float half[3] = {snapExtents.x, snapExtents.y, snapExtents.z};
+    return nearestPoly(p, half, f, nearest);
+}
+
+NavSample NavMesh::foundOn(unsigned int polygon, Vec3 position) const {
+    NavSample s;
+    s.found = true;
+    s.position = position;
+    s.polygon = polygon;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusSucceed(mesh_->getTileAndPolyByRef(polygon, &tile, &poly)))
+        s.area = static_cast<NavArea>(poly->getArea());
+    return s;
+}
+
+bool NavMesh::queryable(Vec3 point, float reach, NavWarn kind, const char* warning) const {
+    if (!point.isFinite() || !finite(reach)) {
+        warnings_.warn(kind, warning);
+        return false;
+    }
+    return reach > 0;
+}
+
 NavSample NavMesh::samplePosition(Vec3 point, float maxDistance, uint32_t areaMask) const {
     NavSample s;
-    if (!point.isFinite() || !finite(maxDistance)) {
-        warnings_.warn(NavWarn::SampleNonFinite,
-                       "Navmesh sample: the point or radius is not finite");
+    if (!queryable(point, maxDistance, NavWarn::SampleNonFinite,
+                   "Navmesh sample: the point or radius is not finite"))
         return s;
-    }
-    if (maxDistance <= 0) return s;
     float half[3] = {maxDistance, maxDistance, maxDistance};
     Vec3 nearest;
     dtPolyRef ref = nearestPoly(point, half, filter(areaMask), nearest);
     if (!ref || distance(nearest, point) > maxDistance) return s;
-    s.found = true;
-    s.position = nearest;
-    s.polygon = ref;
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    if (dtStatusSucceed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)))
-        s.area = static_cast<NavArea>(poly->getArea());
-    return s;
+    return foundOn(ref, nearest);
 }
 
 NavPathStatus NavMesh::calculatePath(Vec3 from, Vec3 to, NavPath& out, uint32_t areaMask) const {
@@ -169,15 +184,14 @@ NavPathStatus NavMesh::calculatePath(Vec3 from, Vec3 to, NavPath& out, uint32_t 
         return out.status;
     }
     const dtQueryFilter& f = filter(areaMask);
-    const float half[3] = {snapExtents.x, snapExtents.y, snapExtents.z};
     Vec3 start, end;
-    dtPolyRef startRef = nearestPoly(from, half, f, start);
+    dtPolyRef startRef = snap(from, f, start);
     if (!startRef) {
         warnings_.warn(NavWarn::PathStartOff,
                        "Navmesh path: the start is not on the navmesh; no path");
         return out.status;
     }
-    dtPolyRef endRef = nearestPoly(to, half, f, end);
+    dtPolyRef endRef = snap(to, f, end);
     if (!endRef) {
         warnings_.warn(NavWarn::PathEndOff,
                        "Navmesh path: the destination is not on the navmesh; no path");
@@ -216,9 +230,8 @@ NavSample NavMesh::moveAlongSurface(Vec3 from, Vec3 to, uint32_t areaMask) const
         return s;
     }
     const dtQueryFilter& f = filter(areaMask);
-    const float half[3] = {snapExtents.x, snapExtents.y, snapExtents.z};
     Vec3 start;
-    dtPolyRef ref = nearestPoly(from, half, f, start);
+    dtPolyRef ref = snap(from, f, start);
     if (!ref) return s;
     float sp[3] = {start.x, start.y, start.z}, ep[3] = {to.x, to.y, to.z}, result[3];
     dtPolyRef visited[16];
@@ -236,16 +249,12 @@ NavSample NavMesh::moveAlongSurface(Vec3 from, Vec3 to, uint32_t areaMask) const
 
 NavWallHit NavMesh::distanceToWall(Vec3 point, float maxDistance, uint32_t areaMask) const {
     NavWallHit w;
-    if (!point.isFinite() || !finite(maxDistance)) {
-        warnings_.warn(NavWarn::WallNonFinite,
-                       "Navmesh wall distance: the point or radius is not finite");
+    if (!queryable(point, maxDistance, NavWarn::WallNonFinite,
+                   "Navmesh wall distance: the point or radius is not finite"))
         return w;
-    }
-    if (maxDistance <= 0) return w;
     const dtQueryFilter& f = filter(areaMask);
-    const float half[3] = {snapExtents.x, snapExtents.y, snapExtents.z};
     Vec3 c;
-    dtPolyRef ref = nearestPoly(point, half, f, c);
+    dtPolyRef ref = snap(point, f, c);
     if (!ref) return w;
     float cp[3] = {c.x, c.y, c.z}, hitPos[3] = {c.x, c.y, c.z}, hitNormal[3] = {0, 0, 0};
     float dist = maxDistance;
@@ -370,12 +379,9 @@ NavSample NavMesh::randomPoint(Random& rng, uint32_t areaMask) const {
 NavSample NavMesh::randomPointInCircle(Vec3 center, float radius, Random& rng,
                                        uint32_t areaMask) const {
     NavSample s;
-    if (!center.isFinite() || !finite(radius)) {
-        warnings_.warn(NavWarn::RandomNonFinite,
-                       "Navmesh random point: the centre or radius is not finite");
+    if (!queryable(center, radius, NavWarn::RandomNonFinite,
+                   "Navmesh random point: the centre or radius is not finite"))
         return s;
-    }
-    if (radius <= 0) return s;
     const dtQueryFilter& f = filter(areaMask);
     // Uniform draws in the disc, kept when they fall on the mesh: uniform over its area.
     const float half[3] = {0.05f, snapExtents.y, 0.05f};
@@ -388,14 +394,7 @@ NavSample NavMesh::randomPointInCircle(Vec3 center, float radius, Random& rng,
             continue;
         Vec3 q{out[0], out[1], out[2]};
         if (horizontalDistance(q, center) > radius) continue;
-        s.found = true;
-        s.position = q;
-        s.polygon = ref;
-        const dtMeshTile* tile = nullptr;
-        const dtPoly* poly = nullptr;
-        if (dtStatusSucceed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)))
-            s.area = static_cast<NavArea>(poly->getArea());
-        return s;
+        return foundOn(ref, q);
     }
     // The mesh covers little of the circle: points of polygons touching it, kept inside it.
     const float box[3] = {std::max(radius, snapExtents.x), snapExtents.y,

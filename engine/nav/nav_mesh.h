@@ -88,6 +88,13 @@ class NavMesh {
     bool initQuery();
     unsigned int nearestPoly(Vec3 p, const float* halfExtents, const dtQueryFilter& f,
                              Vec3& nearest) const;
+    /// The nearest polygon within snapExtents, as nearestPoly.
+    unsigned int snap(Vec3 p, const dtQueryFilter& f, Vec3& nearest) const;
+    /// A sample found at `position` on `polygon`, with the polygon's area.
+    NavSample foundOn(unsigned int polygon, Vec3 position) const;
+    /// Whether a point and reach are worth a query: a non-finite one is warned about as `kind`,
+    /// and no reach finds nothing.
+    bool queryable(Vec3 point, float reach, NavWarn kind, const char* warning) const;
     struct AreaTable {
         unsigned short include = 0;
         std::vector<unsigned int> polys;

@@ -246,22 +246,20 @@ void PhysicsWorld::collectContacts() {
         }
         Collider* a = p.a.get();
         Collider* b = p.b.get();
-        if (p.injected && a && b) {
+        // A pair not touched this step: an injected one stays, a trigger pair is left.
+        const auto report = [&](EventKind kind) {
             PendingEvent ev;
-            ev.kind = EventKind::TriggerStay;
+            ev.kind = kind;
             ev.a = p.a, ev.b = p.b, ev.idA = p.idA, ev.idB = p.idB;
             ev.objA = a->object().id(), ev.objB = b->object().id();
             w.events.push_back(ev);
+        };
+        if (p.injected && a && b) {
+            report(EventKind::TriggerStay);
             ++it;
             continue;
         }
-        if (p.trigger && a && b) {
-            PendingEvent ev;
-            ev.kind = EventKind::TriggerExit;
-            ev.a = p.a, ev.b = p.b, ev.idA = p.idA, ev.idB = p.idB;
-            ev.objA = a->object().id(), ev.objB = b->object().id();
-            w.events.push_back(ev);
-        }
+        if (p.trigger && a && b) report(EventKind::TriggerExit);
         it = w.erasePair(it);
     }
     std::sort(w.events.begin(), w.events.end(), [](const PendingEvent& x, const PendingEvent& y) {

@@ -11,6 +11,7 @@
 #include "engine/physics/body.h"
 #include "engine/ragdoll/ragdoll.h"
 #include "engine/services/map_marker.h"
+#include "engine/services/path_follower.h"
 
 namespace grit {
 
@@ -48,6 +49,8 @@ void MeleeAgent::reflect(TypeBuilder<MeleeAgent>& t) {
 void registerServiceTypes(TypeRegistry& types) {
     types.add<MeleeAgent>("MeleeAgent");
     types.add<MapMarker>("MapMarker");
+    types.add<PathFollower>("PathFollower");
+    registerDrivingServiceTypes(types);
 }
 
 void MeleeAgent::onCreated() {

@@ -109,5 +109,7 @@ class MeleeAgent : public Component {
 
 /// Registers MeleeAgent and MapMarker for scene files.
 void registerServiceTypes(TypeRegistry& types);
+/// Registers the vehicle AI driver and the waypoint indicator (driving_services.cpp).
+void registerDrivingServiceTypes(TypeRegistry& types);
 
 }  // namespace grit

@@ -1,6 +1,7 @@
 #include "game/ai/quest_enemy.h"
 
 #include "engine/core/log.h"
+#include "game/flow/objective_handler.h"
 
 namespace game {
 
@@ -23,6 +24,14 @@ void Quest_Enemy::DeathCounter() {
     }
     grit::log::info("Generate Message When coun=StreetCounter" + std::to_string(StreetEnemy));
     StreetEnemy = 0;
+}
+
+void Quest_Enemy::StreetKill() {
+    ++StreetEnemy;
+    if (!EnemyArray.empty() && EnemyArray[0].StreetCounter > 0)
+        ObjectiveHandler::ShowPrompt("Street kills: " + std::to_string(StreetEnemy) + " of " +
+                                     std::to_string(EnemyArray[0].StreetCounter));
+    DeathCounter();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // The street-kill counter of a mission: kills (and shot locks) add to StreetEnemy, and a scene
-// event asks whether the first street's number has been reached.
+// event asks whether the first street's number has been reached. A street enemy going down
+// (its scene event calls StreetKill) counts, tells the player the tally and asks at once.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -41,13 +42,16 @@ class Quest_Enemy : public grit::Component {
     void onFirstFrame() override;
     /// Logs whether the first street's number of kills is reached, and starts it again if so.
     void DeathCounter();
+    /// One street kill: counted, shown as "Street kills: N of M", then DeathCounter().
+    void StreetKill();
 
     static void reflect(grit::TypeBuilder<Quest_Enemy>& t) {
         t.field("EnemyArray", &Quest_Enemy::EnemyArray)
             .field("CurrentStreet", &Quest_Enemy::CurrentStreet)
             .field("StreetEnemy", &Quest_Enemy::StreetEnemy)
             .field("EnemyList", &Quest_Enemy::EnemyList)
-            .method("DeathCounter", &Quest_Enemy::DeathCounter);
+            .method("DeathCounter", &Quest_Enemy::DeathCounter)
+            .method("StreetKill", &Quest_Enemy::StreetKill);
     }
 };
 

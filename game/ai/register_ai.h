@@ -7,5 +7,7 @@ namespace game {
 
 /// Registers the enemy agent's component types.
 void registerAiTypes(grit::TypeRegistry& types);
+/// Registers the chase (HandleAi, AI_Distance) and the fleeing character (AI_Movement).
+void registerChaseAndFleeTypes(grit::TypeRegistry& types);
 
 }  // namespace game

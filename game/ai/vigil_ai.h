@@ -275,6 +275,8 @@ class VigilAI : public grit::Component {
     void Attack();
     void StopAttack();
     void MoveToLocation(grit::Vec3 p);
+    /// Reacts to a noise at `location`: turns to it, checks it, goes back.
+    void Distract(grit::Vec3 location, bool playAudio);
     void IgnoreMoveToLocation();
     void StayIdle();
     bool IsIdle();

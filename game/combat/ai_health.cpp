@@ -5,15 +5,13 @@
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
-#include "game/combat/receiver_lookup.h"
+#include "game/ai/ai_movement.h"
 #include "game/flow/ui_manager.h"
 
 namespace game {
 
 namespace {
 constexpr const char* kDeadLog = "enemy is dead   yahoooo....";
-// The fleeing character's mover; its controller carries the "isDead" flag.
-constexpr const char* kFleeingMover = "AI_Movement";
 }  // namespace
 
 void AI_Health::onCreated() {
@@ -56,8 +54,11 @@ void AI_Health::onFrame() {
 }
 
 grit::Animator* AI_Health::fleeingAnimator() const {
-    grit::Component* mover = combat_detail::findFirstByTypeName(engine(), kFleeingMover);
-    return mover ? mover->object().getComponentInChildren<grit::Animator>() : nullptr;
+    // The fleeing character's controller carries the "isDead" flag.
+    const AI_Movement* mover = AI_Movement::Instance.get();
+    if (!mover) return nullptr;
+    if (grit::Animator* a = mover->AI_anim.get()) return a;
+    return mover->object().getComponentInChildren<grit::Animator>();
 }
 
 void AI_Health::setDeadFlag(bool dead) {

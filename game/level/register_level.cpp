@@ -17,6 +17,7 @@
 #include "game/level/rotators.h"
 #include "game/level/sci_fi_door.h"
 #include "game/level/shoot_target_movement.h"
+#include "game/level/stealth_mission.h"
 #include "game/level/timed_removal.h"
 #include "game/level/trigger_event.h"
 #include "game/level/trigger_event_player.h"
@@ -30,6 +31,7 @@ void registerLevelTypes(grit::TypeRegistry& types) {
     types.add<PlayerStartPoint>("PlayerStartPoint");
     types.add<MissionAlarm>("MissionAlarm");
     types.add<MissionFailOnDeath>("MissionFailOnDeath");
+    types.add<StealthMission>("StealthMission");
     // Trigger volumes that move a mission on.
     types.add<TriggerEvent>("TriggerEvent");
     types.add<TriggerPoint>("TriggerPoint");

@@ -6,7 +6,9 @@
 #include "game/player/input/orra_input_system.h"
 #include "game/player/input/virtual_controls.h"
 #include "game/player/orra_foot_placement.h"
+#include "game/player/stone_throw.h"
 #include "game/player/third_person_controller.h"
+#include "game/player/thrown_stone.h"
 
 namespace game {
 
@@ -19,6 +21,8 @@ void registerPlayerTypes(grit::TypeRegistry& types) {
     types.add<CamPivotController>("CamPivotController");
     types.add<OrraFootPlacement>("OrraFootPlacement");
     types.add<AdvancedRagdollController>("AdvancedRagdollController");
+    types.add<StoneThrow>("StoneThrow");
+    types.add<ThrownStone>("ThrownStone");
 }
 
 }  // namespace game

@@ -57,6 +57,18 @@ void Vehicle::SetInput(const VehicleInput& in) {
     input_ = in.clamped();
 }
 
+void Vehicle::driveBy(const grit::DriveCommand& command) {
+    ExternalInput = true;
+    IsOn = true;
+    SetInput({command.throttle, command.brake, command.steer, command.handbrake});
+}
+
+void Vehicle::releaseDrive() {
+    IsOn = false;
+    ExternalInput = false;
+    SetInput({});
+}
+
 void Vehicle::onFirstFrame() {
     setup();
 }

@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/math/quat.h"
 #include "engine/physics/physics_types.h"
+#include "engine/services/driven_vehicle.h"
 #include "game/vehicles/vehicle_input.h"
 
 namespace grit {
@@ -23,7 +24,7 @@ namespace game {
 
 class ThirdPersonController;
 
-class Vehicle : public grit::Component {
+class Vehicle : public grit::Component, public grit::DrivenVehicle {
   public:
     enum class VehicleType : int { Car = 0, Motorcycle = 1 };
     /// After the input system, which fills the facade the vehicle reads.
@@ -104,6 +105,10 @@ class Vehicle : public grit::Component {
     /// The commands of the next frames, used while `ExternalInput` is on.
     void SetInput(const VehicleInput& input);
     const VehicleInput& input() const { return input_; }
+    /// An AI driver's commands: it is the driver now (`IsOn`, `ExternalInput`).
+    void driveBy(const grit::DriveCommand& command) override;
+    /// The AI driver lets go: no driver, no commands.
+    void releaseDrive() override;
 
     void VehicleControl();
     void UpdateWheelsMeshes();

@@ -9,7 +9,7 @@ import subprocess
 import sys
 import tempfile
 
-from recording import key, mouse_button, mouse_move
+from recording import key, mouse_at, mouse_button, mouse_move
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -79,6 +79,152 @@ def aim_gun_in_hand(rec):
     rec.add(mouse_button("mousedown", 1))
 
 
+class Keys:
+    """The keys held, changed only when asked for a new set."""
+
+    def __init__(self, rec):
+        self.rec = rec
+        self.down = set()
+
+    def hold(self, wanted):
+        events = [key("keyup", k) for k in sorted(self.down - wanted)]
+        events += [key("keydown", k) for k in sorted(wanted - self.down)]
+        self.down = set(wanted)
+        return events
+
+
+def heading_to(pos, point):
+    """The heading in degrees from a world position to a point given as (x, z)."""
+    return math.degrees(math.atan2(point[0] - pos[0], point[1] - pos[2]))
+
+
+def drive_keys(error, speed, limit, slack=3.0):
+    """The keys for a car off its heading by `error` degrees at `speed` m/s: steer towards it,
+    drive below `limit`, brake once more than `slack` above it."""
+    wanted = set()
+    if abs(error) > 4:
+        wanted.add("D" if error > 0 else "A")
+    if speed < limit:
+        wanted.add("W")
+    elif speed > limit + slack:
+        wanted.add("S")
+    return wanted
+
+
+def get_in(rec, keys):
+    """Stops walking and presses E beside a vehicle."""
+    rec.add(*keys.hold(set()))
+    rec.idle(10)
+    rec.add(key("keydown", "E"))
+    rec.add(key("keyup", "E"))
+    rec.idle(10)
+
+
+def click_at(rec, x, y):
+    """Moves the free cursor to window pixel (x, y) and clicks there."""
+    rec.add(mouse_at("mousemove", x, y))
+    rec.add(mouse_at("mousedown", x, y))
+    rec.add(mouse_at("mouseup", x, y))
+
+
+def take_rifle_and_aim(rec):
+    """Bare hands -> pistol -> rifle, then hold the aim button (a fresh data folder, where the
+    gun in hand is not the one wanted)."""
+    for _ in range(2):
+        rec.add(key("keydown", "X"))
+        rec.add(key("keyup", "X"))
+        rec.idle(30)
+    rec.add(mouse_button("mousedown", 1))
+
+
+def chest_aim(camera, player, enemy, chest):
+    """Yaw and pitch errors toward an enemy's chest, `chest` above its feet, and its distance from
+    the player. An enemy right by the camera is aimed at from the player, whose bearing to it is
+    clearer."""
+    gx, gy, gz = enemy["pos"]
+    cx, _, cz = camera["pos"]
+    origin = player["pos"] if math.hypot(gx - cx, gz - cz) < 1.5 else None
+    yaw_err, pitch_err = aim(camera, (gx, gy + chest, gz), origin)
+    px, _, pz = player["pos"]
+    return yaw_err, pitch_err, math.hypot(gx - px, gz - pz)
+
+
+HIT = re.compile(r"Agent \w+: \w+ -> hit")
+
+
+def fight_in_bursts(rec, look, enemies, other_gun, arm=None, chunk=6, chest=1.2):
+    """Fights until the mission is won: aims at the nearest enemy still standing and fires short
+    bursts, every other look, so the spread settles between them. `look(rec)` replays the
+    recording so far and returns (printed objects, output). `arm(rec)`, when given, readies the
+    gun once the camera and the player are first seen. Half a minute of bursts without a hit
+    means the gun in hand is empty: the key `other_gun` changes it."""
+    dead = set()
+    kills = 0
+    armed = arm is None
+    firing = False
+    current = None
+    last_hits, dry = 0, 0
+    while len(rec.frames) < 60 * 240:
+        seen, out = look(rec)
+        now_kills = sum(1 for line in out.splitlines() if line.strip().endswith("health0"))
+        hits = len(HIT.findall(out))
+        if "Mission won" in out:
+            rec.idle(240)
+            return rec
+        camera = seen.get("MainCamera")
+        player = seen.get("Player")
+        if not camera or not player:
+            rec.idle(chunk)
+            continue
+        if not armed:
+            arm(rec)
+            armed = True
+            continue
+
+        def sight(enemy):
+            return chest_aim(camera, player, enemy, chest)
+
+        standing = [(n, g) for n, g in seen.items()
+                    if n in enemies and g["active"] and n not in dead]
+        if now_kills > kills and standing:
+            # The enemy just killed is the one in the sights.
+            dead.add(min(standing, key=lambda ng: abs(sight(ng[1])[0]))[0])
+            kills = now_kills
+            continue
+        if not standing:
+            rec.idle(chunk)
+            continue
+        # Keep to the enemy in the sights unless another comes much closer.
+        name, enemy = min(standing, key=lambda ng: sight(ng[1])[2] -
+                          (4.0 if ng[0] == current else 0.0))
+        current = name
+        yaw_err, pitch_err, dist = sight(enemy)
+        on_target = abs(yaw_err) < 2.0 and abs(pitch_err) < 2.5 and dist < 30
+        if hits > last_hits:
+            last_hits, dry = hits, 0
+        elif firing:
+            dry += 1
+        if dry > 30:
+            rec.add(mouse_button("mouseup"))
+            rec.add(key("keydown", other_gun))
+            rec.add(key("keyup", other_gun))
+            rec.idle(30)
+            firing, dry = False, 0
+            continue
+        burst = on_target and not firing
+        for i in range(chunk):
+            motion = steer(yaw_err, pitch_err, chunk)
+            events = [motion] if motion else []
+            if i == 0 and burst != firing:
+                events.append(mouse_button("mousedown" if burst else "mouseup"))
+                firing = burst
+            rec.add(*events)
+        print("frame %d: %s at %.1f m, yaw %+.1f pitch %+.1f, kills %d%s" %
+              (len(rec.frames), name, dist, yaw_err, pitch_err, kills,
+               " firing" if firing else ""), file=sys.stderr)
+    sys.exit("no win within four minutes of play")
+
+
 def shop_data(game, workdir):
     """The data folder the shop run leaves: the rifle bought with the first launch's coins and
     chosen (shop_run.rec, written by make_shop_run.py)."""
@@ -91,8 +237,9 @@ def shop_data(game, workdir):
 
 def write_recording(play, usage):
     """The scripts' command line: `script.py GAME` plays with `play(game, workdir)` in a
-    scratch folder and writes the recording it returns to standard output."""
-    if len(sys.argv) != 2:
+    scratch folder and writes the recording it returns to standard output (the usage when `play`
+    is None)."""
+    if play is None or len(sys.argv) != 2:
         sys.exit(usage)
     game = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as workdir:

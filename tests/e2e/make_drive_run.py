@@ -16,8 +16,8 @@ file again after changing the level, the car, the wheels or the player.
 import math
 import sys
 
-from driver import replay, wrap, write_recording
-from recording import Recording, key
+from driver import Keys, click_at, drive_keys, get_in, heading_to, replay, wrap, write_recording
+from recording import Recording
 
 LEVEL = 6
 CAR = "EscapeCar"
@@ -30,31 +30,9 @@ CHUNK = 8
 CONTINUE = (640, 400)
 
 
-def mouse_at(kind, x, y):
-    return "e %s 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (kind, float(x).hex(), float(y).hex())
-
-
-class Keys:
-    """The keys held, changed only when asked for a new set."""
-
-    def __init__(self, rec):
-        self.rec = rec
-        self.down = set()
-
-    def hold(self, wanted):
-        events = [key("keyup", k) for k in sorted(self.down - wanted)]
-        events += [key("keydown", k) for k in sorted(wanted - self.down)]
-        self.down = set(wanted)
-        return events
-
-
-def heading_to(pos, point):
-    return math.degrees(math.atan2(point[0] - pos[0], point[1] - pos[2]))
-
-
 def play(game, workdir):
     rec = Recording()
-    rec.add("e resize 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (1280.0.hex(), 720.0.hex()))
+    rec.window()
     rec.idle(239)  # the menu hands over to the level
     keys = Keys(rec)
     stage, target, last, clicked = "walk", 0, None, False
@@ -76,19 +54,13 @@ def play(game, workdir):
                 rec.add(*keys.hold({"W"}))
                 rec.idle(CHUNK - 1)
                 continue
-            rec.add(*keys.hold(set()))
-            rec.idle(10)
-            rec.add(key("keydown", "E"))
-            rec.add(key("keyup", "E"))
-            rec.idle(10)
+            get_in(rec, keys)
             stage = "drive"
             continue
         if stage == "finish":
             if not clicked:
                 rec.idle(30)  # the banner is up and the cursor free
-                rec.add(mouse_at("mousemove", *CONTINUE))
-                rec.add(mouse_at("mousedown", *CONTINUE))
-                rec.add(mouse_at("mouseup", *CONTINUE))
+                click_at(rec, *CONTINUE)
                 clicked = True
             rec.idle(CHUNK)
             continue
@@ -110,13 +82,7 @@ def play(game, workdir):
             turn = abs(wrap(heading_to((goal[0], 0, goal[1]), ROUTE[target + 1]) -
                             heading_to(pos, goal)))
         limit = 9.0 if (turn > 40 and ahead < 18) or abs(error) > 30 else 16.0
-        wanted = set()
-        if abs(error) > 4:
-            wanted.add("D" if error > 0 else "A")
-        if speed < limit:
-            wanted.add("W")
-        elif speed > limit + 3:
-            wanted.add("S")
+        wanted = drive_keys(error, speed, limit)
         rec.add(*keys.hold(wanted))
         rec.idle(CHUNK - 1)
         print("frame %d: point %d, at %.1f %.1f, %.1f m/s, off by %+.0f deg, keys %s" %

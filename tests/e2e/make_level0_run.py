@@ -11,12 +11,10 @@ mouse motion and trigger presses, aiming at the next target still standing (or a
 chest). The game is deterministic, so the finished file replays to the same run. Use a release
 build, and write the file again after changing the level, the targets, the guard or the player.
 """
-import os
 import re
 import sys
-import tempfile
 
-from driver import aim, aim_gun_in_hand, replay, steer
+from driver import aim, aim_gun_in_hand, replay, steer, write_recording
 from recording import Recording, mouse_button
 
 TARGETS = 8
@@ -82,14 +80,5 @@ def play(game, workdir):
     sys.exit("no win within three minutes of play")
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    game = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as workdir:
-        rec = play(game, workdir)
-    rec.write()
-
-
 if __name__ == "__main__":
-    main()
+    write_recording(play, __doc__)

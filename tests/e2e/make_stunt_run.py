@@ -13,9 +13,8 @@ the motorcycle, the wheels or the player.
 import math
 import sys
 
-from driver import replay, wrap, write_recording
-from make_drive_run import Keys, heading_to, mouse_at
-from recording import Recording, key
+from driver import Keys, click_at, get_in, heading_to, replay, wrap, write_recording
+from recording import Recording
 
 LEVEL = 18
 BIKE = "StuntBike"
@@ -43,7 +42,7 @@ def walk_keys(player, camera, goal):
 
 def play(game, workdir):
     rec = Recording()
-    rec.add("e resize 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (1280.0.hex(), 720.0.hex()))
+    rec.window()
     rec.idle(239)
     keys = Keys(rec)
     stage, last = "walk", None
@@ -74,11 +73,7 @@ def play(game, workdir):
                 else:
                     rec.idle(CHUNK - 1)
                 continue
-            rec.add(*keys.hold(set()))
-            rec.idle(10)
-            rec.add(key("keydown", "E"))
-            rec.add(key("keyup", "E"))
-            rec.idle(10)
+            get_in(rec, keys)
             stage = "gate"
             continue
         if stage == "gate":
@@ -87,9 +82,7 @@ def play(game, workdir):
                 rec.add(*keys.hold({"Space"}))
                 rec.idle(40)
                 rec.add(*keys.hold(set()))
-                rec.add(mouse_at("mousemove", *RIDE))
-                rec.add(mouse_at("mousedown", *RIDE))
-                rec.add(mouse_at("mouseup", *RIDE))
+                click_at(rec, *RIDE)
                 rec.idle(10)
                 stage = "track"
                 continue

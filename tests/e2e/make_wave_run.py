@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-from driver import aim, steer
+from driver import aim, steer, write_recording
 from recording import Recording, key, mouse_button
 
 KINDS = ["WaveWalker", "WaveRunner", "WaveBrute"]
@@ -151,14 +151,9 @@ def overrun(game, rec, workdir):
     sys.exit("the second wave did not beat the player")
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    game = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as workdir:
-        rec = overrun(game, fight(game, workdir), workdir)
-    rec.write()
+def play(game, workdir):
+    return overrun(game, fight(game, workdir), workdir)
 
 
 if __name__ == "__main__":
-    main()
+    write_recording(play, __doc__)

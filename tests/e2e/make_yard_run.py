@@ -18,9 +18,8 @@ import math
 import os
 import re
 import sys
-import tempfile
 
-from driver import aim as aim_at, aim_gun_in_hand, replay, shop_data, steer
+from driver import aim as aim_at, aim_gun_in_hand, replay, shop_data, steer, write_recording
 from recording import Recording, key, mouse_button
 
 LEVEL = 7
@@ -267,14 +266,5 @@ def play(game, workdir):
     sys.exit("no win within five minutes of play")
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    game = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as workdir:
-        rec = play(game, workdir)
-    rec.write()
-
-
 if __name__ == "__main__":
-    main()
+    write_recording(play, __doc__)

@@ -64,6 +64,12 @@ def touch(kind, x, y):
     return "e %s 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (kind, float(x).hex(), float(y).hex())
 
 
+def mouse_at(kind, x, y):
+    """A mouse event ("mousemove", "mousedown", "mouseup") at window pixel (x, y) from the top
+    left."""
+    return "e %s 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (kind, float(x).hex(), float(y).hex())
+
+
 def mouse_move(dx, dy=0.0):
     return "e mousemove 0 0 0x0p+0 0x0p+0 %s %s 0x0p+0 -" % (float(dx).hex(), float(dy).hex())
 
@@ -71,13 +77,3 @@ def mouse_move(dx, dy=0.0):
 def resize(width, height):
     """The window's size, for the UI to map touches (the first frame of a menu recording)."""
     return "e resize 0 0 %d %d 0 0 0 -" % (width, height)
-
-
-def touch(kind, x, y):
-    """A finger going down ("touchdown") or up ("touchup") at window pixels from the top left."""
-    return "e %s 0 0 %s %s 0x0p+0 0x0p+0 0x0p+0 -" % (kind, float(x).hex(), float(y).hex())
-
-
-def tap(rec, x, y):
-    rec.add(touch("touchdown", x, y))
-    rec.add(touch("touchup", x, y))

@@ -1,5 +1,7 @@
 #pragma once
-// A fresh directory under /tmp for one test, removed with everything in it afterwards.
+// A fresh directory under /tmp for one test, removed with everything in it afterwards, and a
+// folder named after the running test.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,17 +44,44 @@ class TempDir {
     std::string path_;
 };
 
-/// Reads one byte the child writes when it reached the point to be killed at, then SIGKILLs it
-/// and reaps it. True when the child was killed by the signal (not exited on its own first).
-inline bool killWhenReady(pid_t child, int readFd) {
+/// A folder under the system's temporary one named `prefix`, the process id and the running
+/// test, removed first if a crashed run left it. The process id keeps runs of the same test in
+/// other build folders apart.
+inline std::filesystem::path folderForThisTest(const std::string& prefix) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()) + "_" + name);
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
+/// Forks a child that runs `body(readyFd)`, where the child writes one byte to `readyFd` when it
+/// has reached the point to be killed at; the parent then SIGKILLs it there and reaps it. True
+/// when the child was killed by the signal (not exited on its own first).
+template <class Body>
+bool forkAndKillWhenReady(Body body) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        close(fds[0]);
+        body(fds[1]);
+        _exit(2);  // never reached when the parent kills it first
+    }
+    close(fds[1]);
     char byte = 0;
     ssize_t n;
     do
-        n = read(readFd, &byte, 1);
+        n = read(fds[0], &byte, 1);
     while (n < 0 && errno == EINTR);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    close(fds[0]);
     return n == 1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 

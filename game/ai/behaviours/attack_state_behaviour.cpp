@@ -26,48 +26,23 @@ using State = VigilAI::State;
 
 void AttackStateBehaviour::reflect(grit::TypeBuilder<AttackStateBehaviour>& t) {
     using A = AttackStateBehaviour;
-    t.field("moveSpeed", &A::moveSpeed)
-        .field("turnSpeed", &A::turnSpeed)
-        .field("idleAnim", &A::idleAnim)
-        .field("moveAnim", &A::moveAnim)
-        .field("idleMoveT", &A::idleMoveT)
-        .field("distanceFromEnemy", &A::distanceFromEnemy)
-        .field("attackDistance", &A::attackDistance)
-        .field("layersCheckOnAttacking", &A::layersCheckOnAttacking)
-        .field("attacks", &A::attacks)
+    reflectApproach(t);
+    t.field("attacks", &A::attacks)
         .field("attackEvent", &A::attackEvent)
         .field("attackInIntervals", &A::attackInIntervals)
         .field("attackInIntervalsTime", &A::attackInIntervalsTime)
         .field("playAttackIdleAudios", &A::playAttackIdleAudios)
-        .field("attackIdleAudiosTime", &A::attackIdleAudiosTime)
-        .field("callOthers", &A::callOthers)
-        .field("callRadius", &A::callRadius)
-        .field("agentLayersToCall", &A::agentLayersToCall)
-        .field("callOthersTime", &A::callOthersTime)
-        .field("showCallRadius", &A::showCallRadius)
-        .field("receiveCallFromOthers", &A::receiveCallFromOthers)
-        .field("moveBackwards", &A::moveBackwards)
-        .field("moveBackwardsDistance", &A::moveBackwardsDistance)
-        .field("moveBackwardsSpeed", &A::moveBackwardsSpeed)
-        .field("moveBackwardsAnim", &A::moveBackwardsAnim)
-        .field("moveBackwardsAnimT", &A::moveBackwardsAnimT)
-        .field("turnToTarget", &A::turnToTarget)
+        .field("attackIdleAudiosTime", &A::attackIdleAudiosTime);
+    reflectCallsAndBackingAway(t);
+    t.field("turnToTarget", &A::turnToTarget)
         .field("turnSensitivity", &A::turnSensitivity)
         .field("useTurnAnims", &A::useTurnAnims)
         .field("strafe", &A::strafe)
-        .field("strafeDirection", &A::strafeDirection)
-        .field("strafeSpeed", &A::strafeSpeed)
-        .field("strafeTime", &A::strafeTime)
-        .field("strafeWaitTime", &A::strafeWaitTime)
-        .field("leftStrafeAnim", &A::leftStrafeAnim)
-        .field("rightStrafeAnim", &A::rightStrafeAnim)
-        .field("strafeAnimT", &A::strafeAnimT)
-        .field("strafeLayersToAvoid", &A::strafeLayersToAvoid)
-        .field("onAttackRotate", &A::onAttackRotate)
-        .field("onAttackRotateSpeed", &A::onAttackRotateSpeed)
-        .field("timeToReturnAlert", &A::timeToReturnAlert)
-        .field("returningToAlertAnim", &A::returningToAlertAnim)
-        .field("returningToAlertAnimT", &A::returningToAlertAnimT);
+        .field("strafeDirection", &A::strafeDirection);
+    reflectStrafeMotion(t);
+    t.field("onAttackRotate", &A::onAttackRotate)
+        .field("onAttackRotateSpeed", &A::onAttackRotateSpeed);
+    reflectReturnToAlert(t);
 }
 
 // ---- Life cycle ----
@@ -194,12 +169,7 @@ void AttackStateBehaviour::intervalTimer() {
 }
 
 void AttackStateBehaviour::callForHelp() {
-    VigilAI& vigil = *ai;
-    if (!callOthers || !vigil.enemyToAttack) return;
-    _callOthers += engine().time().deltaTime;
-    if (_callOthers < callOthersTime) return;
-    _callOthers = 0;
-    callAgentsToTarget(vigil, callRadius, agentLayersToCall);
+    callForHelpWhenDue(*ai, *this, _callOthers, engine().time().deltaTime);
 }
 
 // ---- With a target ----
@@ -363,13 +333,11 @@ uint32_t AttackStateBehaviour::alertObstacleMask() {
 
 void AttackStateBehaviour::backAway(SceneObject& t) {
     VigilAI& vigil = *ai;
-    const grit::NavAgent* agent = vigil.navmeshAgent.get();
-    const float height = agent ? agent->height : 2.0f;
+    const float height = agentHeight(vigil);
     const float radius = vigil.agentRadius();
-    const Vec3 self = object().position();
     const Vec3 back = object().forward() * -1.0f;
-    const Vec3 centre = self + vigil.centerPosition;
-    const Vec3 backPoint = vigil.ValidateYPoint(self + back * (height - 0.25f));
+    const Vec3 centre = object().position() + vigil.centerPosition;
+    const Vec3 tested = backStepPoint(vigil, object(), height);
     const uint32_t mask = vigil.vision.layersToDetect | alertObstacleMask() | agentLayersToCall;
 
     SceneObject* hit = nullptr;
@@ -377,7 +345,6 @@ void AttackStateBehaviour::backAway(SceneObject& t) {
         holdPosition();
         return;
     }
-    const Vec3 tested{backPoint.x, self.y, backPoint.z + 0.5f};
     if (!vigil.IsPointOnNavMesh(tested, 0.3f) || !vigil.IsPathReachable(tested)) {
         holdPosition();
         return;
@@ -414,8 +381,7 @@ void AttackStateBehaviour::triggerStrafe() {
             strafeDir = random.range(0, 2);
             break;
     }
-    _strafeTime = strafeTime.x == -1 && strafeTime.y == -1 ? std::numeric_limits<float>::infinity()
-                                                           : drawIn(random, strafeTime);
+    _strafeTime = drawStrafeSeconds(random, strafeTime);
     _strafeWaitTime = drawIn(random, strafeWaitTime);
     _strafeWaitTimer = 0;
     isStrafeWait = true;
@@ -438,30 +404,18 @@ void AttackStateBehaviour::strafeWait() {
 
 void AttackStateBehaviour::strafeMove(SceneObject& t, int side) {
     VigilAI& vigil = *ai;
-    const grit::NavAgent* agent = vigil.navmeshAgent.get();
-    const float height = agent ? agent->height : 2.0f;
+    const float height = agentHeight(vigil);
     const float radius = vigil.agentRadius();
     const bool right = side == 1;
-    const Vec3 A = object().position();
     const Vec3 T = t.position();
-    const Vec3 R = object().right();
-    const float D = vigil.distanceToEnemy;
-    const Vec3 c = right ? grit::cross(A - T, Vec3::up()) : grit::cross(T - A, Vec3::up());
-    const Vec3 shift = R * (right ? -(D - 1) : (D - 1));
-    const Vec3 sidePoint = vigil.ValidateYPoint(A + Vec3{c.x, 0, c.z + 0.5f} + shift);
-    const Vec3 S = right ? R : R * -1.0f;
-    const Vec3 centre = A + vigil.centerPosition;
+    const auto [sidePoint, S] = strafeStep(vigil, object(), T, vigil.distanceToEnemy, right);
+    const Vec3 centre = object().position() + vigil.centerPosition;
     const uint32_t mask = strafeLayersToAvoid | vigil.vision.hostileAndAlertLayers;
     auto blocks = [&](const SceneObject* h) {
         return h && h != &t && !h->isChildOf(t) && h != &object() && !h->isChildOf(object());
     };
 
-    bool blocked = false;
-    if (++strafeCheckPathElapsed >= 5) {
-        strafeCheckPathElapsed = 0;
-        const Vec3 ahead = vigil.ValidateYPoint(centre + S * (2 * radius + height));
-        blocked = !vigil.IsPointOnNavMesh(ahead, 0.3f) || !vigil.IsPathReachable(ahead);
-    }
+    bool blocked = strafeAheadBlocked(vigil, strafeCheckPathElapsed, centre, S, radius, height);
     if (!blocked) blocked = sweepBlocked(centre, S, 2 * radius + height * 0.5f, mask, t);
     if (!blocked) {
         const Vec3 eye =

@@ -12,6 +12,7 @@
 #include "engine/services/named_call.h"
 #include "game/ai/attack_slots.h"
 #include "game/ai/behaviours/ai_state_behaviour.h"
+#include "game/ai/behaviours/engagement_settings.h"
 
 namespace grit {
 class Collider;
@@ -19,7 +20,7 @@ class Collider;
 
 namespace game {
 
-class AttackStateBehaviour : public AIStateBehaviour {
+class AttackStateBehaviour : public AIStateBehaviour, public EngagementSettings {
   public:
     /// One strike the agent can make.
     struct Attacks {
@@ -45,19 +46,6 @@ class AttackStateBehaviour : public AIStateBehaviour {
     /// point (a roof, the far side of a fence) before the agent gives it up.
     static constexpr float kUnreachableSearchSeconds = 2;
 
-    float moveSpeed = 5;
-    /// Rotation speed while moving.
-    float turnSpeed = 5;
-    std::string idleAnim;
-    std::string moveAnim;
-    /// Cross-fade seconds of the idle and move animations.
-    float idleMoveT = 0.25f;
-    /// Distance kept while not holding the slot.
-    float distanceFromEnemy = 5;
-    /// Distance to reach while holding the slot.
-    float attackDistance = 1;
-    /// Layers that block a strike (with the vision's hostileAndAlertLayers).
-    uint32_t layersCheckOnAttacking = 0xFFFFFFFFu;
     std::vector<Attacks> attacks;
     /// Calls made at the start of every strike (the blow's damage hangs here).
     std::vector<grit::NamedCall> attackEvent;
@@ -67,48 +55,16 @@ class AttackStateBehaviour : public AIStateBehaviour {
     /// Play attack-idle clips while holding position.
     bool playAttackIdleAudios = false;
     grit::Vec2 attackIdleAudiosTime{3, 10};
-    /// Call agents nearby to the target.
-    bool callOthers = false;
-    float callRadius = 0;
-    /// Layers of the agents to call; also obstacles when backing away.
-    uint32_t agentLayersToCall = 0;
-    /// Seconds between two calls.
-    float callOthersTime = 0;
-    bool showCallRadius = false;
-    bool receiveCallFromOthers = false;
-    /// Back away when the target is nearer than moveBackwardsDistance.
-    bool moveBackwards = false;
-    float moveBackwardsDistance = 5;
-    float moveBackwardsSpeed = 3;
-    std::string moveBackwardsAnim;
-    float moveBackwardsAnimT = 0.25f;
+    StrafeDirection strafeDirection = StrafeDirection::LeftAndRight;
     /// Turn in place to the target while holding position.
     bool turnToTarget = false;
     /// Cosine to the target at or below which the agent turns.
     float turnSensitivity = 0.7f;
     /// Kept for content; turning always uses the alert turn animations.
     bool useTurnAnims = false;
-    /// Circle sideways round the target while holding position.
-    bool strafe = false;
-    StrafeDirection strafeDirection = StrafeDirection::LeftAndRight;
-    float strafeSpeed = 3;
-    /// Seconds of one strafe; (-1, -1) strafes until blocked.
-    grit::Vec2 strafeTime{3, 5};
-    /// Seconds of the pause before a strafe.
-    grit::Vec2 strafeWaitTime{0.2f, 1};
-    std::string leftStrafeAnim;
-    std::string rightStrafeAnim;
-    float strafeAnimT = 0.25f;
-    /// Obstacles that stop a strafe.
-    uint32_t strafeLayersToAvoid = 0;
     /// During a strike keep turning to the target's collider point, not its start position.
     bool onAttackRotate = false;
     float onAttackRotateSpeed = 5;
-    /// Seconds waited at the last known point before returning to alert.
-    float timeToReturnAlert = 3;
-    /// Animation of that wait (idleAnim when empty).
-    std::string returningToAlertAnim;
-    float returningToAlertAnimT = 0.25f;
 
     Slot slot() const override { return Slot::Attack; }
     bool receivesCalls() const override { return receiveCallFromOthers; }

@@ -29,15 +29,8 @@ const Vec3 kLift{0, kFeetCastLift, 0};
 
 void CoverShooterBehaviour::reflect(grit::TypeBuilder<CoverShooterBehaviour>& t) {
     using C = CoverShooterBehaviour;
-    t.field("moveSpeed", &C::moveSpeed)
-        .field("turnSpeed", &C::turnSpeed)
-        .field("idleAnim", &C::idleAnim)
-        .field("moveAnim", &C::moveAnim)
-        .field("idleMoveT", &C::idleMoveT)
-        .field("distanceFromEnemy", &C::distanceFromEnemy)
-        .field("attackDistance", &C::attackDistance)
-        .field("layersCheckOnAttacking", &C::layersCheckOnAttacking)
-        .field("shootingAnim", &C::shootingAnim)
+    reflectApproach(t);
+    t.field("shootingAnim", &C::shootingAnim)
         .field("shootingAnimT", &C::shootingAnimT)
         .field("attackEvent", &C::attackEvent)
         .field("attackEvery", &C::attackEvery)
@@ -46,30 +39,11 @@ void CoverShooterBehaviour::reflect(grit::TypeBuilder<CoverShooterBehaviour>& t)
         .field("totalAttackTime", &C::totalAttackTime)
         .field("firstSightDecision", &C::firstSightDecision)
         .field("coverBlownDecision", &C::coverBlownDecision)
-        .field("attackEnemyCover", &C::attackEnemyCover)
-        .field("callOthers", &C::callOthers)
-        .field("callRadius", &C::callRadius)
-        .field("showCallRadius", &C::showCallRadius)
-        .field("agentLayersToCall", &C::agentLayersToCall)
-        .field("callOthersTime", &C::callOthersTime)
-        .field("receiveCallFromOthers", &C::receiveCallFromOthers)
-        .field("moveBackwards", &C::moveBackwards)
-        .field("moveBackwardsDistance", &C::moveBackwardsDistance)
-        .field("moveBackwardsSpeed", &C::moveBackwardsSpeed)
-        .field("moveBackwardsAnim", &C::moveBackwardsAnim)
-        .field("moveBackwardsAnimT", &C::moveBackwardsAnimT)
-        .field("moveBackwardsAttack", &C::moveBackwardsAttack)
-        .field("strafe", &C::strafe)
-        .field("strafeSpeed", &C::strafeSpeed)
-        .field("strafeTime", &C::strafeTime)
-        .field("strafeWaitTime", &C::strafeWaitTime)
-        .field("leftStrafeAnim", &C::leftStrafeAnim)
-        .field("rightStrafeAnim", &C::rightStrafeAnim)
-        .field("strafeAnimT", &C::strafeAnimT)
-        .field("strafeLayersToAvoid", &C::strafeLayersToAvoid)
-        .field("timeToReturnAlert", &C::timeToReturnAlert)
-        .field("returningToAlertAnim", &C::returningToAlertAnim)
-        .field("returningToAlertAnimT", &C::returningToAlertAnimT);
+        .field("attackEnemyCover", &C::attackEnemyCover);
+    reflectCallsAndBackingAway(t);
+    t.field("moveBackwardsAttack", &C::moveBackwardsAttack).field("strafe", &C::strafe);
+    reflectStrafeMotion(t);
+    reflectReturnToAlert(t);
 }
 
 // ---- Life cycle ----
@@ -121,12 +95,7 @@ bool CoverShooterBehaviour::coin() {
 // ---- Timers and the call for help ----
 
 void CoverShooterBehaviour::callForHelp() {
-    VigilAI& vigil = *ai;
-    if (!callOthers || !vigil.enemyToAttack) return;
-    _callOthers += engine().time().deltaTime;
-    if (_callOthers < callOthersTime) return;
-    _callOthers = 0;
-    callAgentsToTarget(vigil, callRadius, agentLayersToCall);
+    callForHelpWhenDue(*ai, *this, _callOthers, engine().time().deltaTime);
 }
 
 void CoverShooterBehaviour::resetAttackTimer() {
@@ -404,12 +373,10 @@ void CoverShooterBehaviour::backAway(SceneObject& t) {
     VigilAI& vigil = *ai;
     grit::PhysicsWorld* world = engine().system<grit::PhysicsWorld>();
     if (!world) return;
-    const grit::NavAgent* agent = vigil.navmeshAgent.get();
-    const float height = agent ? agent->height : 2.0f;
+    const float height = agentHeight(vigil);
     const float radius = vigil.agentRadius();
-    const Vec3 self = object().position();
     const Vec3 back = object().forward() * -1.0f;
-    const Vec3 centre = self + vigil.centerPosition;
+    const Vec3 centre = object().position() + vigil.centerPosition;
     const AIStateBehaviour* alert = vigil.alertStateBehaviour.get();
     const uint32_t mask =
         vigil.vision.layersToDetect | (alert ? alert->obstacleMask() : 0u) | agentLayersToCall;
@@ -419,8 +386,7 @@ void CoverShooterBehaviour::backAway(SceneObject& t) {
                !hit.object->isRelatedTo(object());
     };
     if (blockedBehind(2 * radius + 0.3f)) return;
-    const Vec3 backPoint = vigil.ValidateYPoint(self + back * (height - 0.25f));
-    const Vec3 tested{backPoint.x, self.y, backPoint.z + 0.5f};
+    const Vec3 tested = backStepPoint(vigil, object(), height);
     if (!vigil.IsPointOnNavMesh(tested, 0.3f) || !vigil.IsPathReachable(tested)) return;
     if (isStrafing) {
         const Vec3 further{tested.x, tested.y, tested.z + moveBackwardsDistance * 0.5f};
@@ -451,8 +417,7 @@ void CoverShooterBehaviour::strafeSteps(SceneObject& t) {
 
 void CoverShooterBehaviour::triggerStrafe() {
     grit::Random& random = engine().random();
-    _strafeTime = strafeTime.x == -1 && strafeTime.y == -1 ? std::numeric_limits<float>::infinity()
-                                                           : drawIn(random, strafeTime);
+    _strafeTime = drawStrafeSeconds(random, strafeTime);
     _strafeWaitTime = drawIn(random, strafeWaitTime);
     strafeDir = lastStrafeBlocked ? 1 - strafeDir : random.range(0, 2);
     lastStrafeBlocked = false;
@@ -479,8 +444,7 @@ void CoverShooterBehaviour::strafeMove(SceneObject& t, int side) {
     VigilAI& vigil = *ai;
     grit::PhysicsWorld* world = engine().system<grit::PhysicsWorld>();
     if (!world) return;
-    const grit::NavAgent* agent = vigil.navmeshAgent.get();
-    const float height = agent ? agent->height : 2.0f;
+    const float height = agentHeight(vigil);
     const float radius = vigil.agentRadius();
     auto halt = [&](bool blocked) {
         stopStrafe();
@@ -495,23 +459,14 @@ void CoverShooterBehaviour::strafeMove(SceneObject& t, int side) {
     }
     const bool right = side == 1;
     const Vec3 T{t.position().x, A.y, t.position().z};
-    const Vec3 R = object().right();
     const float D = std::hypot(T.x - A.x, T.z - A.z);
-    const Vec3 c = right ? grit::cross(A - T, Vec3::up()) : grit::cross(T - A, Vec3::up());
-    const Vec3 shift = R * (right ? -(D - 1) : (D - 1));
-    const Vec3 sidePoint = vigil.ValidateYPoint(A + Vec3{c.x, 0, c.z + 0.5f} + shift);
-    const Vec3 S = right ? R : R * -1.0f;
+    const auto [sidePoint, S] = strafeStep(vigil, object(), T, D, right);
     const Vec3 centre = A + vigil.centerPosition;
     const Vision& v = vigil.vision;
     const uint32_t mask = strafeLayersToAvoid | v.hostileAndAlertLayers | v.layersToDetect;
     auto self = [&](const SceneObject* h) { return h && h->isRelatedTo(object()); };
 
-    bool blocked = false;
-    if (++strafeCheckPathElapsed >= 5) {
-        strafeCheckPathElapsed = 0;
-        const Vec3 ahead = vigil.ValidateYPoint(centre + S * (2 * radius + height));
-        blocked = !vigil.IsPointOnNavMesh(ahead, 0.3f) || !vigil.IsPathReachable(ahead);
-    }
+    bool blocked = strafeAheadBlocked(vigil, strafeCheckPathElapsed, centre, S, radius, height);
     grit::RaycastHit hit;
     if (!blocked && world->sphereCast(centre, 0.3f, S, 2 * radius + height * 0.5f, hit, mask))
         blocked = !self(hit.object.get());

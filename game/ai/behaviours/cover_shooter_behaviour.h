@@ -14,6 +14,7 @@
 #include "engine/services/named_call.h"
 #include "game/ai/attack_slots.h"
 #include "game/ai/behaviours/ai_state_behaviour.h"
+#include "game/ai/behaviours/engagement_settings.h"
 
 namespace grit {
 class Collider;
@@ -23,7 +24,7 @@ namespace game {
 
 class GoingToCoverBehaviour;
 
-class CoverShooterBehaviour : public AIStateBehaviour {
+class CoverShooterBehaviour : public AIStateBehaviour, public EngagementSettings {
   public:
     enum class FirstSightDecision : int32_t { AlwaysAttack = 0, TakeCover = 1, Randomize = 2 };
     using CoverBlownDecision = FirstSightDecision;
@@ -35,17 +36,12 @@ class CoverShooterBehaviour : public AIStateBehaviour {
     /// Engagement frames between reachability tests of the target.
     static constexpr int checkPathFrames = 5;
 
-    float moveSpeed = 5;
-    float turnSpeed = 5;
-    std::string idleAnim;
-    std::string moveAnim;
-    float idleMoveT = 0.25f;
-    /// Distance kept while not holding the slot; cover is looked for inside it.
-    float distanceFromEnemy = 10;
-    /// Distance to reach before shooting while holding the slot.
-    float attackDistance = 1;
-    /// Layers that block a shot while holding the slot (with the sight and cover layers).
-    uint32_t layersCheckOnAttacking = 0xFFFFFFFFu;
+    // Cover is looked for inside the distance kept, so it is kept further off than a melee one.
+    CoverShooterBehaviour() {
+        distanceFromEnemy = 10;
+        strafeSpeed = 5;
+    }
+
     std::string shootingAnim;
     float shootingAnimT = 0.1f;
     /// Calls made for every single shot (the gun hangs here).
@@ -60,31 +56,8 @@ class CoverShooterBehaviour : public AIStateBehaviour {
     FirstSightDecision firstSightDecision = FirstSightDecision::Randomize;
     CoverBlownDecision coverBlownDecision = CoverBlownDecision::Randomize;
     AttackEnemyCover attackEnemyCover = AttackEnemyCover::Randomize;
-    bool callOthers = false;
-    float callRadius = 0;
-    bool showCallRadius = false;
-    uint32_t agentLayersToCall = 0;
-    float callOthersTime = 0;
-    bool receiveCallFromOthers = false;
-    bool moveBackwards = false;
-    float moveBackwardsDistance = 5;
-    float moveBackwardsSpeed = 3;
-    std::string moveBackwardsAnim;
-    float moveBackwardsAnimT = 0.25f;
     /// Keep shooting while backing away.
     bool moveBackwardsAttack = false;
-    bool strafe = false;
-    float strafeSpeed = 5;
-    /// Seconds of one strafe; (-1, -1) strafes until blocked.
-    grit::Vec2 strafeTime{3, 5};
-    grit::Vec2 strafeWaitTime{0.2f, 1};
-    std::string leftStrafeAnim;
-    std::string rightStrafeAnim;
-    float strafeAnimT = 0.25f;
-    uint32_t strafeLayersToAvoid = 0;
-    float timeToReturnAlert = 3;
-    std::string returningToAlertAnim;
-    float returningToAlertAnimT = 0.25f;
 
     /// The target's own cover, looked up while this burst shoots at it.
     grit::Ref<grit::SceneObject> enemyCover;

@@ -163,20 +163,11 @@ std::string version(int n) {
 // Forks a writer that installs `hook` and calls `body`; returns after it was SIGKILLed.
 template <class Body>
 void runWriterAndKill(files::WriteStageHook hook, Body body) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        g_notifyFd = fds[1];
+    EXPECT_TRUE(test::forkAndKillWhenReady([&](int readyFd) {
+        g_notifyFd = readyFd;
         files::setWriteStageHookForTests(hook);
         body();
-        _exit(2);  // never reached: the parent kills it first
-    }
-    close(fds[1]);
-    EXPECT_TRUE(test::killWhenReady(child, fds[0])) << "the writer must die by the signal";
-    close(fds[0]);
+    })) << "the writer must die by the signal";
 }
 
 TEST(FilesAtomicWrite, KilledAtEachStageLeavesTheOldOrTheNewFile) {

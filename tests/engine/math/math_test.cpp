@@ -3,23 +3,21 @@
 #include <cmath>
 
 #include "engine/math/math.h"
+#include "tests/support/vec_expect.h"
 
 using namespace grit;
 
 namespace {
 
-void expectVec(Vec3 a, Vec3 b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using test::expectNear;
 
 TEST(Scalar, AnglesTakeTheShorterArc) {
     struct Case {
         float a, b, delta;
-    } cases[] = {{10, 30, 20}, {350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {0, -180, 180},
-                 {720, 90, 90}, {-90, 90, 180}};
-    for (auto c : cases) EXPECT_NEAR(deltaAngle(c.a, c.b), c.delta, 1e-4f) << c.a << "->" << c.b;
+    } cases[] = {{10, 30, 20},   {350, 10, 20}, {10, 350, -20}, {0, 180, 180},
+                 {0, -180, 180}, {720, 90, 90}, {-90, 90, 180}};
+    for (auto c : cases)
+        EXPECT_NEAR(deltaAngle(c.a, c.b), c.delta, 1e-4f) << c.a << "->" << c.b;
     EXPECT_NEAR(lerpAngle(350, 10, 0.5f), 360.0f, 1e-4f);
     EXPECT_NEAR(moveTowardsAngle(350, 10, 5), 355.0f, 1e-4f);
     EXPECT_NEAR(moveTowardsAngle(350, 10, 50), 10.0f, 1e-4f);
@@ -37,11 +35,11 @@ TEST(Scalar, ClampsAndSteps) {
 }
 
 TEST(Vec, NormaliseFloorAndClampMagnitude) {
-    expectVec(Vec3(3, 0, 4).normalized(), {0.6f, 0, 0.8f});
-    expectVec(Vec3(1e-6f, 0, 0).normalized(), {0, 0, 0});
-    expectVec(clampMagnitude({3, 0, 4}, 1), {0.6f, 0, 0.8f});
-    expectVec(clampMagnitude({0.3f, 0, 0.4f}, 1), {0.3f, 0, 0.4f});
-    expectVec(moveTowards(Vec3(0, 0, 0), Vec3(0, 0, 10), 4), {0, 0, 4});
+    expectNear(Vec3(3, 0, 4).normalized(), {0.6f, 0, 0.8f});
+    expectNear(Vec3(1e-6f, 0, 0).normalized(), {0, 0, 0});
+    expectNear(clampMagnitude({3, 0, 4}, 1), {0.6f, 0, 0.8f});
+    expectNear(clampMagnitude({0.3f, 0, 0.4f}, 1), {0.3f, 0, 0.4f});
+    expectNear(moveTowards(Vec3(0, 0, 0), Vec3(0, 0, 10), 4), {0, 0, 4});
     EXPECT_TRUE(samePoint({1, 1, 1}, {1, 1, 1.000001f}));
     EXPECT_FALSE(samePoint({1, 1, 1}, {1, 1, 1.001f}));
 }
@@ -55,12 +53,12 @@ TEST(Vec, AnglesBetweenDirections) {
 }
 
 TEST(Quat, YawTakesForwardTowardsRight) {
-    expectVec(Quat::euler(0, 90, 0) * Vec3::forward(), Vec3::right());
-    expectVec(Quat::angleAxis(90, Vec3::up()) * Vec3::forward(), Vec3::right());
+    expectNear(Quat::euler(0, 90, 0) * Vec3::forward(), Vec3::right());
+    expectNear(Quat::angleAxis(90, Vec3::up()) * Vec3::forward(), Vec3::right());
     // Pitch +90 about x takes +z down to -y (left-handed).
-    expectVec(Quat::euler(90, 0, 0) * Vec3::forward(), {0, -1, 0});
+    expectNear(Quat::euler(90, 0, 0) * Vec3::forward(), {0, -1, 0});
     // Roll +90 about z takes +x to +y.
-    expectVec(Quat::euler(0, 0, 90) * Vec3::right(), {0, 1, 0});
+    expectNear(Quat::euler(0, 0, 90) * Vec3::right(), {0, 1, 0});
 }
 
 TEST(Quat, EulerComposesRollThenPitchThenYaw) {
@@ -68,8 +66,8 @@ TEST(Quat, EulerComposesRollThenPitchThenYaw) {
     Quat manual = Quat::euler(0, 40, 0) * Quat::euler(30, 0, 0) * Quat::euler(0, 0, 50);
     EXPECT_NEAR(std::fabs(dot(q, manual)), 1.0f, 1e-5f);
     Vec3 e = q.eulerAngles();
-    expectVec(e, {30, 40, 50}, 1e-2f);
-    expectVec(Quat::euler(-20, 200, 0).eulerAngles(), {340, 200, 0}, 1e-2f);
+    expectNear(e, {30, 40, 50}, 1e-2f);
+    expectNear(Quat::euler(-20, 200, 0).eulerAngles(), {340, 200, 0}, 1e-2f);
 }
 
 TEST(Quat, DegenerateInputsGiveIdentity) {
@@ -82,11 +80,11 @@ TEST(Quat, DegenerateInputsGiveIdentity) {
 }
 
 TEST(Quat, LookFromToSlerpRotateTowards) {
-    expectVec(Quat::lookRotation({1, 0, 0}) * Vec3::forward(), {1, 0, 0});
-    expectVec(Quat::lookRotation({0, 1, 0}) * Vec3::forward(), {0, 1, 0});  // along up
-    expectVec(Quat::fromToRotation({0, 0, 1}, {0, 0, -1}) * Vec3::forward(), {0, 0, -1});
+    expectNear(Quat::lookRotation({1, 0, 0}) * Vec3::forward(), {1, 0, 0});
+    expectNear(Quat::lookRotation({0, 1, 0}) * Vec3::forward(), {0, 1, 0});  // along up
+    expectNear(Quat::fromToRotation({0, 0, 1}, {0, 0, -1}) * Vec3::forward(), {0, 0, -1});
     Quat a = Quat::identity(), b = Quat::euler(0, 90, 0);
-    expectVec(slerp(a, b, 0.5f) * Vec3::forward(), {std::sqrt(0.5f), 0, std::sqrt(0.5f)});
+    expectNear(slerp(a, b, 0.5f) * Vec3::forward(), {std::sqrt(0.5f), 0, std::sqrt(0.5f)});
     EXPECT_NEAR(angle(a, b), 90, 1e-3f);
     EXPECT_NEAR(angle(rotateTowards(a, b, 30), a), 30, 1e-2f);
     EXPECT_NEAR(angle(rotateTowards(a, b, 300), b), 0, 1e-2f);

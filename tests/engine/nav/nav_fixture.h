@@ -1,11 +1,19 @@
 #pragma once
 // The yard: a 40 m square ground with a wall across it, a jump-area patch, and an island
 // no path reaches.
+#include <limits>
 #include <memory>
 
 #include "engine/nav/nav_mesh.h"
 
 namespace grit::test {
+
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+/// Distance between two points seen from above.
+inline float flat(Vec3 a, Vec3 b) {
+    return Vec2(a.x - b.x, a.z - b.z).length();
+}
 
 // Wall: x in [-10, 10], z in [4.75, 5.25], 2 m high. Its eroded mesh edge lies near z = 4.35.
 constexpr float kWallSouth = 4.75f;

@@ -12,10 +12,8 @@ using namespace grit;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-float flat(Vec3 a, Vec3 b) {
-    return Vec2(a.x - b.x, a.z - b.z).length();
-}
+using test::flat;
+using test::kNaN;
 
 class NavQuery : public ::testing::Test {
   protected:

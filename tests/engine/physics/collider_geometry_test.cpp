@@ -3,15 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/physics/physics_fixture.h"
+#include "tests/support/vec_expect.h"
 
 namespace grit::test {
 namespace {
-
-void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 TEST_F(PhysicsTest, BoundsFollowScaleRotationAndCentreOfEachShape) {
     SceneObject& b = make("box", {1, 2, 3});

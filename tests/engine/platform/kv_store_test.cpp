@@ -101,24 +101,16 @@ TEST(KeyValueStore, FileStoreKeepsEverythingAcrossReopen) {
 TEST(KeyValueStore, ValuesWrittenBeforeTheProcessIsKilledSurvive) {
     TempDir dir;
     const std::string path = dir.file("prefs.db");
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
+    ASSERT_TRUE(test::forkAndKillWhenReady([&](int readyFd) {
         KeyValueStore s(path);
         for (int i = 0; i < 50; ++i)
             s.setInt("Gun" + std::to_string(i), i * 3);
         s.setString("Reward_Claim_Datetime", "2026-02-03 04:05:06");
         s.setInt("Gun7", -1);
-        if (write(fds[1], "k", 1) != 1) _exit(3);
+        if (write(readyFd, "k", 1) != 1) _exit(3);
         for (;;)
             pause();
-    }
-    close(fds[1]);
-    ASSERT_TRUE(test::killWhenReady(child, fds[0]));
-    close(fds[0]);
+    }));
 
     LogCapture log;
     KeyValueStore s(path);

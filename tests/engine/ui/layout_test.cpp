@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "tests/engine/ui/ui_fixture.h"
 
 using namespace grit;
@@ -100,18 +102,26 @@ TEST_F(LayoutTest, InactiveObjectsAreSkippedAndObjectsWithoutRectFillTheirParent
 }
 
 TEST_F(LayoutTest, SceneFieldsAreRegistered) {
-    const TypeInfo* rt = engine.types().find("RectTransform");
-    ASSERT_NE(rt, nullptr);
-    EXPECT_NE(rt->field("anchorMin"), nullptr);
-    EXPECT_NE(rt->field("sizeDelta"), nullptr);
-    for (const char* name : {"Canvas", "CanvasGroup", "Mask", "Image", "Text", "Button", "Slider"})
-        EXPECT_NE(engine.types().find(name), nullptr) << name;
-    const TypeInfo* image = engine.types().find("Image");
-    for (const char* f :
-         {"color", "raycastTarget", "visible", "sprite", "fillAmount", "preserveAspect"})
-        EXPECT_NE(image->field(f), nullptr) << f;
-    EXPECT_NE(engine.types().find("Button")->field("onClick"), nullptr);
-    EXPECT_NE(engine.types().find("Button")->field("raycastTarget"), nullptr);
+    // The UI types scene files name, each with fields the shipped scenes set.
+    const struct {
+        const char* type;
+        std::vector<const char*> fields;
+    } types[] = {
+        {"RectTransform", {"anchorMin", "sizeDelta"}},
+        {"Canvas", {}},
+        {"CanvasGroup", {}},
+        {"Mask", {}},
+        {"Image", {"color", "raycastTarget", "visible", "sprite", "fillAmount", "preserveAspect"}},
+        {"Text", {}},
+        {"Button", {"onClick", "raycastTarget"}},
+        {"Slider", {}},
+    };
+    for (const auto& t : types) {
+        const TypeInfo* info = engine.types().find(t.type);
+        ASSERT_NE(info, nullptr) << t.type;
+        for (const char* f : t.fields)
+            EXPECT_NE(info->field(f), nullptr) << t.type << "." << f;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // code with stub state behaviours, and a "Player"-tagged target. Frames run on the manual clock.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <memory>
 #include <string>
 
@@ -21,6 +23,7 @@
 #include "game/ai/vigil_ai.h"
 #include "game/registry.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/solid_box.h"
 
 namespace game::test {
 
@@ -60,12 +63,7 @@ class AiScene : public ::testing::Test {
     }
 
     grit::SceneObject& box(const char* name, Vec3 centre, Vec3 size, int layer = kTerrainLayer) {
-        grit::SceneObject& o = engine.createObject(name);
-        o.setPosition(centre);
-        o.setLocalScale(size);
-        o.setLayer(layer);
-        o.addComponent<grit::BoxCollider>();
-        return o;
+        return grit::test::solidBox(engine, name, centre, size, layer);
     }
     /// 40 x 40 m of flat ground, top at y = 0.
     void ground() { box("Ground", {0, -0.5f, 0}, {40, 1, 40}); }
@@ -124,6 +122,13 @@ class AiScene : public ::testing::Test {
     }
 
     void step(int frames = 1) { grit::test::stepFrames(engine, frames); }
+    /// Ends a row of a table test: the row's objects (null ones skipped) are destroyed, then a
+    /// frame, so that the next row starts without them.
+    void clearRow(std::initializer_list<grit::SceneObject*> objects) {
+        for (grit::SceneObject* o : objects)
+            if (o) engine.destroy(*o);
+        step();
+    }
     void seconds(double s) { grit::test::stepSeconds(engine, s); }
 
     grit::Engine engine;

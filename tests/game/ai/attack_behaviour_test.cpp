@@ -114,9 +114,7 @@ TEST_F(AttackBehaviour, WithoutTheSlotItHoldsInsideTheKeptDistanceAndClosesInBey
             EXPECT_LT(moved, 1e-3f);
         EXPECT_FALSE(ai.isAttacking);
         EXPECT_TRUE(behaviour(ai).coordinator()->IsScheduled(ai));
-        engine.destroy(player);
-        engine.destroy(ai.object());
-        step();
+        clearRow({&player, &ai.object()});
         x += 10;
     }
 }
@@ -199,10 +197,7 @@ TEST_F(AttackBehaviour, AStrikeNeedsAClearLineAndAtLeastOneAttack) {
         EXPECT_EQ(behaviour(ai).striking(), c.strikes > 0);
         EXPECT_EQ(ai.isAttacking, c.slotKept);
         EXPECT_NEAR(ai.object().position().z, 0, 0.05f) << "held position";
-        engine.destroy(player);
-        engine.destroy(ai.object());
-        if (w) engine.destroy(*w);
-        step();
+        clearRow({&player, &ai.object(), w});
         x += 10;
     }
 }
@@ -238,9 +233,7 @@ TEST_F(AttackBehaviour, HoldingPositionItTurnsInPlaceToATargetBehindOnlyWhenAske
             EXPECT_LT(facing, -0.99f);
         const Vec3 at = ai.object().position();
         EXPECT_LT(std::hypot(at.x, at.z), 1e-3f) << "in place";
-        engine.destroy(player);
-        engine.destroy(ai.object());
-        step();
+        clearRow({&player, &ai.object()});
     }
 }
 
@@ -273,9 +266,7 @@ TEST_F(AttackBehaviour, AnEndlessStrafeGoesOnUntilBlockedAndATimedOneStops) {
         EXPECT_EQ(stopped, c.stops);
         EXPECT_GT(grit::distance(ai.object().position(), {0, 0, 0}), 2.0f) << "it moved round";
         EXPECT_NEAR(flatDistance(ai.object(), player), 4, 1.0f) << "round the target";
-        engine.destroy(player);
-        engine.destroy(ai.object());
-        step();
+        clearRow({&player, &ai.object()});
     }
 }
 
@@ -319,10 +310,7 @@ TEST_F(AttackBehaviour, ABlockedStrafeStopsOrSwitchesSides) {
             EXPECT_EQ(b.strafeSide(), side);
             EXPECT_LT(grit::distance(self.position(), atWall), 0.05f) << "stopped at the wall";
         }
-        engine.destroy(w);
-        engine.destroy(player);
-        engine.destroy(ai.object());
-        step();
+        clearRow({&w, &player, &ai.object()});
     }
 }
 
@@ -365,10 +353,7 @@ TEST_F(AttackBehaviour, TooCloseItBacksAwayUnlessSomethingIsBehindIt) {
         } else {
             EXPECT_NEAR(d, 1.5f, 0.05f);
         }
-        engine.destroy(player);
-        engine.destroy(ai.object());
-        if (w) engine.destroy(*w);
-        step();
+        clearRow({&player, &ai.object(), w});
         x += 7;
     }
 }
@@ -482,9 +467,7 @@ TEST_F(AttackBehaviour, ALostTargetIsSearchedForThenGivenUpToAlert) {
         EXPECT_EQ(ai.state, State::alert);
         step();
         EXPECT_FALSE(b.enabled());
-        if (c.tagChange) engine.destroy(player);
-        engine.destroy(ai.object());
-        step();
+        clearRow({c.tagChange ? &player : nullptr, &ai.object()});
         x += 10;
     }
 }
@@ -520,8 +503,7 @@ TEST_F(AttackBehaviour, TheBackOffDistanceIsKeptBelowTheKeptDistanceAndTheSightR
             EXPECT_TRUE(logs.contains(*c.log));
         }
         EXPECT_EQ(logs.contains(reset), c.log == &reset);
-        engine.destroy(ai.object());
-        step();
+        clearRow({&ai.object()});
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Agents wearing the real patrol and reaction behaviours (attack, cover and distraction stay
+// Agents wearing the real patrol, reaction and distraction behaviours (attack and cover stay
 // stubs), with a solid capsule on the enemy layer and the enemy animation controller.
 #include <cmath>
 
@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "game/ai/behaviours/alert_state_behaviour.h"
 #include "game/ai/behaviours/alert_tag_behaviour.h"
+#include "game/ai/behaviours/distracted_state_behaviour.h"
 #include "game/ai/behaviours/hit_state_behaviour.h"
 #include "game/ai/behaviours/normal_state_behaviour.h"
 #include "game/ai/behaviours/surprised_state_behaviour.h"
@@ -43,8 +44,9 @@ class BehaviourScene : public AiScene {
         o.addComponent<AlertStateBehaviour>();
         o.addComponent<SurprisedStateBehaviour>();
         o.addComponent<HitStateBehaviour>();
+        o.addComponent<DistractedStateBehaviour>();
         using S = AIStateBehaviour::Slot;
-        for (S s : {S::Attack, S::GoingToCover, S::Distracted})
+        for (S s : {S::Attack, S::GoingToCover})
             o.addComponent<StubBehaviour>().role = s;
         return ai;
     }

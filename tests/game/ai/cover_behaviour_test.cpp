@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/physics/body.h"
@@ -97,6 +98,22 @@ class CoverScene : public AiScene {
         const VigilAICoverManager* m = o.getComponent<VigilAICoverManager>();
         return m ? m->occupiedBy.get() : nullptr;
     }
+
+    /// A lane per wall height, 26 m apart from x = `x`: a wall 2 m wide and 0.6 m deep, a shooter
+    /// 4 m behind it (made ready by `prepare`), a target 8 m in front; then the bake and 5 s, in
+    /// which each shooter goes to its cover.
+    void lanes(float x, const std::vector<float>& heights, std::vector<grit::SceneObject*>& walls,
+               std::vector<VigilAI*>& shooters,
+               const std::function<void(size_t, VigilAI&)>& prepare = {}) {
+        for (size_t i = 0; i < heights.size(); ++i, x += 26) {
+            walls.push_back(&obstacle("Wall", x, -2, {2, heights[i], 0.6f}));
+            shooters.push_back(&shooter("Gunman", {x, 0, -6}));
+            if (prepare) prepare(i, *shooters.back());
+            target("Player", {x, 0, 6});
+        }
+        bake();
+        seconds(5);
+    }
 };
 
 // ---- Heights and poses ----
@@ -118,17 +135,11 @@ TEST_F(CoverScene, TheObstaclesHeightDecidesWhetherItCoversAndWhetherTheAgentCro
     };
     std::vector<grit::SceneObject*> walls;
     std::vector<VigilAI*> agents;
-    float x = -39;
-    for (const HeightCase& c : cases) {
-        walls.push_back(&obstacle("Wall", x, -2, {2, c.height, 0.6f}));
-        agents.push_back(&shooter("Gunman", {x, 0, -6}));
-        agents.back()->object().getComponent<GoingToCoverBehaviour>()->minCoverHeight =
-            c.minCoverHeight;
-        target("Player", {x, 0, 6});
-        x += 26;
-    }
-    bake();
-    seconds(5);
+    std::vector<float> heights;
+    for (const HeightCase& c : cases)
+        heights.push_back(c.height);
+    lanes(-39, heights, walls, agents,
+          [&](size_t i, VigilAI& ai) { cover(ai).minCoverHeight = cases[i].minCoverHeight; });
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         VigilAI& ai = *agents[i];
@@ -209,15 +220,7 @@ TEST_F(CoverScene, TheClaimIsGivenBackWhenTheAgentDiesOrIsSwitchedOff) {
     };
     std::vector<grit::SceneObject*> walls;
     std::vector<VigilAI*> agents;
-    float x = -26;
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        walls.push_back(&obstacle("Wall", x, -2, {2, 1.5f, 0.6f}));
-        agents.push_back(&shooter("Gunman", {x, 0, -6}));
-        target("Player", {x, 0, 6});
-        x += 26;
-    }
-    bake();
-    seconds(5);
+    lanes(-26, std::vector<float>(std::size(cases), 1.5f), walls, agents);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         ASSERT_EQ(claimant(*walls[i]), &agents[i]->object());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/assets/content_library.h"
 #include "engine/nav/nav_world.h"
@@ -23,6 +24,7 @@
 #include "tests/engine/render/gl_fixture.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/solid_box.h"
 
 namespace game::test {
 namespace {
@@ -33,45 +35,16 @@ using Decision = CoverShooterBehaviour::FirstSightDecision;
 
 constexpr int kWidth = 640, kHeight = 360;
 
-grit::render::Image crop(const grit::render::Image& img, int cx, int cy, int w, int h) {
-    grit::render::Image out;
-    out.width = w;
-    out.height = h;
-    for (int y = 0; y < h; ++y) {
-        const int sy = std::clamp(cy - h / 2 + y, 0, img.height - 1);
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = img.at(std::clamp(cx - w / 2 + x, 0, img.width - 1), sy);
-            out.pixels.insert(out.pixels.end(), p, p + 4);
-        }
-    }
-    return out;
-}
-
 class CoverPicture : public grit::test::GlTest {
   protected:
     // A window of the picture's size: the renderer draws into it.
-    static void SetUpTestSuite() {
-        grit::WindowOptions o;
-        o.offscreen = true;
-        o.width = kWidth;
-        o.height = kHeight;
-        std::string error;
-        window_ = grit::Window::create(o, error);
-        if (!window_)
-            error_ = error;
-        else
-            grit::render::detectGlKind();
-    }
+    static void SetUpTestSuite() { window_ = grit::test::offscreenWindow(kWidth, kHeight, error_); }
 
     grit::Engine engine;
     grit::ContentLibrary* content = nullptr;
 
     grit::SceneObject& box(const char* name, Vec3 centre, Vec3 size, int layer, grit::Color c) {
-        grit::SceneObject& o = engine.createObject(name);
-        o.setPosition(centre);
-        o.setLocalScale(size);
-        o.setLayer(layer);
-        o.addComponent<grit::BoxCollider>();
+        grit::SceneObject& o = grit::test::solidBox(engine, name, centre, size, layer);
         auto& m = o.addComponent<grit::render::MeshRenderer>();
         m.mesh = "box";
         m.color = c;
@@ -97,7 +70,6 @@ TEST_F(CoverPicture, GunmenCrouchedByALowWallStandingByACrateAndMidBurst) {
     registerGameTypes(engine.types());
     content = systems.content;
     grit::NavWorld& nav = *systems.nav;
-    std::string error;
     engine.random().reseed(3);
 
     box("Ground", {0, -0.5f, 12}, {30, 1, 40}, 14, {0.47f, 0.46f, 0.43f, 1});
@@ -160,22 +132,16 @@ TEST_F(CoverPicture, GunmenCrouchedByALowWallStandingByACrateAndMidBurst) {
     rs->capture(img);
     EXPECT_TRUE(grit::test::hasDetail(img, 40));
     EXPECT_TRUE(grit::test::matchesGolden(img, "cover_gunmen"));
-    grit::render::Image golden;
-    ASSERT_TRUE(grit::render::readPng(
-        std::string(GRITLINE_SOURCE_DIR) + "/tests/golden/cover_gunmen.png", golden, error))
-        << error;
     // Each gunman's crop on its own: a pose or a flash gone wrong is a small part of the frame.
+    std::vector<grit::test::GoldenCrop> crops;
     for (VigilAI* g : {&crouched, &standing, &firing}) {
-        SCOPED_TRACE(g->object().name());
         const Vec3 s =
             camera.worldToScreen(g->object().position() + Vec3{0, 1, 0}, kWidth, kHeight);
-        ASSERT_GT(s.z, 0);
+        ASSERT_GT(s.z, 0) << g->object().name();
         const int cx = static_cast<int>(s.x), cy = kHeight - 1 - static_cast<int>(s.y);
-        const auto diff = grit::test::compareImages(crop(img, cx, cy, 70, 110),
-                                                    crop(golden, cx, cy, 70, 110), {24, 0.02});
-        EXPECT_TRUE(diff.sameSize);
-        EXPECT_LE(diff.share, 0.02) << diff.differing << " pixels differ";
+        crops.push_back({g->object().name(), cx - 35, cy - 55, 70, 110});
     }
+    EXPECT_TRUE(grit::test::cropsMatchGolden(img, "cover_gunmen", crops));
 }
 
 }  // namespace

@@ -83,8 +83,7 @@ TEST_F(PatrolScene, ArrivalIdlesForTheDrawnTimeStandingStillThenWalksOn) {
             for (size_t i = 0; i < 3; ++i)
                 EXPECT_LT(horizontal(spans[i].where, ai.waypoints.waypoints[i]), 1.05f) << i;
         }
-        engine.destroy(ai.object());
-        step();
+        clearRow({&ai.object()});
     }
 }
 
@@ -154,8 +153,7 @@ TEST_F(PatrolScene, FacingTurnWithAndWithoutIdleClipsEndsFacingThePointsDirectio
         EXPECT_GT(ai.object().forward().x, 0.96f);  // faces +x, as the point asks
         EXPECT_EQ(sawIdleClipWaiting, clips);
         EXPECT_FALSE(log.contains(grit::LogLevel::Warning, "doesn't exist"));
-        engine.destroy(ai.object());
-        step();
+        clearRow({&ai.object()});
     }
 }
 
@@ -184,9 +182,7 @@ TEST_F(PatrolScene, ObstacleRayStopsTheAgentShortOfANearPoint) {
         }
         // Either way the patrol goes on to the next point.
         EXPECT_LT(horizontal(ai.object().position(), {-5, 0, -6}), 1.05f);
-        engine.destroy(ai.object());
-        engine.destroy(crate);
-        step();
+        clearRow({&ai.object(), &crate});
     }
 }
 
@@ -227,8 +223,7 @@ TEST_F(PatrolScene, AlertReturnsToNormalAfterItsTimePlusTheReturnAnimation) {
             EXPECT_TRUE(behaviour<NormalStateBehaviour>(ai).enabled());
             EXPECT_FALSE(alert.enabled());
         }
-        engine.destroy(ai.object());
-        step();
+        clearRow({&ai.object()});
     }
 }
 
@@ -291,9 +286,7 @@ TEST_F(PatrolScene, PendingReturnToNormalNeverOverridesALaterHit) {
             EXPECT_TRUE(hitter->fired);
         }
         EXPECT_EQ(ai.state, c.at3s);
-        engine.destroy(ai.object());
-        if (hitter) engine.destroy(hitter->object());
-        step();
+        clearRow({&ai.object(), hitter ? &hitter->object() : nullptr});
     }
 }
 

@@ -17,6 +17,7 @@
 #include "game/combat/bullet.h"
 #include "game/registry.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/vec_expect.h"
 
 namespace game::test {
 namespace {
@@ -114,10 +115,9 @@ class BulletScene : public ::testing::Test {
     grit::PhysicsWorld* world = nullptr;
 };
 
+// Positions after physics steps: a millimetre.
 void expectNear(Vec3 a, Vec3 b, float tol = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
+    grit::test::expectNear(a, b, tol);
 }
 
 TEST_F(BulletScene, EachMovementTypeHitsTheWallAtTheAimPoint) {

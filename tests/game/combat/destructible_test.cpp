@@ -35,6 +35,7 @@
 #include "game/registry.h"
 #include "tests/game/scenes/scene_fixture.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/vec_expect.h"
 
 namespace game::test {
 namespace {
@@ -45,10 +46,9 @@ using grit::Vec3;
 constexpr const char* kBroken = R"({"format": "gritline-template", "version": 1,
     "object": {"name": "CrateBroken"}})";
 
+// Positions after physics steps: a millimetre.
 void expectNear(Vec3 a, Vec3 b, float tol = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
+    grit::test::expectNear(a, b, tol);
 }
 
 class DestructibleScene : public ::testing::Test {

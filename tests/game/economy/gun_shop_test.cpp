@@ -1,4 +1,7 @@
 // The gun shop: ownership, buying with the coin balance, stepping through the list.
+#include <string>
+#include <vector>
+
 #include "tests/game/flow/flow_fixture.h"
 
 namespace game::test {
@@ -71,45 +74,42 @@ TEST_F(GunShopTest, OpeningOnAnUnownedGunShowsTheBuyButton) {
     EXPECT_TRUE(on(buy));
 }
 
-TEST_F(GunShopTest, BuyingSpendsTheCoinBalance) {
-    openShop(800);
-    shop->OnClickNext();
-    EXPECT_EQ(store->getInt("Selected"), 1);
-    EXPECT_TRUE(on(buy));
+struct BuyCase {
+    const char* name;
+    int coins;
+    int gun;  // the gun on show when buying
+    std::vector<int> prices;
+    bool owned;  // after the buy
+    int coinsAfter;
+};
+
+// Each row opens a shop of its own (a fresh fixture): the shop is built once per menu.
+class GunShopBuy : public GunShopTest, public ::testing::WithParamInterface<BuyCase> {};
+
+TEST_P(GunShopBuy, BuyingOwnsTheGunOnlyForItsPriceAndNeverChargesTwice) {
+    const BuyCase& c = GetParam();
+    openShop(c.coins, c.gun, c.prices);
+    const std::string owned = "Gun" + std::to_string(c.gun);
     shop->OnClickBuy();
-    EXPECT_EQ(store->getInt("Gun1"), 1);
-    EXPECT_EQ(store->getInt("Coins"), 300);
-    EXPECT_TRUE(on(play));
-    EXPECT_FALSE(on(buy));
+    EXPECT_EQ(store->getInt(owned), c.owned ? 1 : 0);
+    EXPECT_EQ(store->getInt("Coins"), c.coinsAfter);
+    EXPECT_EQ(on(play), c.owned);
+    EXPECT_EQ(on(buy), !c.owned);
     frames(1);
-    EXPECT_EQ(widgets::text(balance), "300");
-
-    shop->OnClickBuy();  // owned: never charged again
-    EXPECT_EQ(store->getInt("Coins"), 300);
-    EXPECT_EQ(store->getInt("Coin"), 0);
+    EXPECT_EQ(widgets::text(balance), std::to_string(c.coinsAfter));
+    shop->OnClickBuy();  // owned: never charged again; short: still nothing
+    EXPECT_EQ(store->getInt("Coins"), c.coinsAfter);
+    EXPECT_EQ(store->getInt("Coin"), 0) << "the balance has one key";
 }
 
-TEST_F(GunShopTest, BuyingWithoutEnoughCoinsDoesNothing) {
-    openShop(1199, 2);
-    shop->OnClickBuy();
-    EXPECT_EQ(store->getInt("Gun2"), 0);
-    EXPECT_EQ(store->getInt("Coins"), 1199);
-    EXPECT_TRUE(on(buy));
-    store->setInt("Coins", 1200);
-    shop->OnClickBuy();
-    EXPECT_EQ(store->getInt("Gun2"), 1);
-    EXPECT_EQ(store->getInt("Coins"), 0);
-}
-
-TEST_F(GunShopTest, FreeAndNegativePricesNeverAddCoins) {
-    openShop(0, 1, {0, 0, -50});
-    shop->OnClickBuy();
-    EXPECT_EQ(store->getInt("Gun1"), 1);
-    shop->OnClickNext();
-    shop->OnClickBuy();
-    EXPECT_EQ(store->getInt("Gun2"), 1);
-    EXPECT_EQ(store->getInt("Coins"), 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Prices, GunShopBuy,
+    ::testing::Values(BuyCase{"EnoughCoinsSpendThePrice", 800, 1, {0, 500, 1200}, true, 300},
+                      BuyCase{"OneCoinShortBuysNothing", 1199, 2, {0, 500, 1200}, false, 1199},
+                      BuyCase{"TheExactPriceBuysIt", 1200, 2, {0, 500, 1200}, true, 0},
+                      BuyCase{"AFreeGunCostsNothing", 0, 1, {0, 0, -50}, true, 0},
+                      BuyCase{"ANegativePriceAddsNoCoins", 0, 2, {0, 0, -50}, true, 0}),
+    [](const ::testing::TestParamInfo<BuyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GunShopTest, SteppingStopsAtBothEnds) {
     openShop(0);

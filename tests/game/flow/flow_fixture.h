@@ -3,7 +3,6 @@
 // scene, built in code, over an in-memory store, a temporary data directory and fake
 // reachability. Frames run on the manual clock.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -37,6 +36,7 @@
 #include "game/flow/ui_manager.h"
 #include "game/registry.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/temp_dir.h"
 
 namespace game::test {
 
@@ -84,14 +84,7 @@ class FlowTest : public ::testing::Test {
     ObjectRef menuLoading, menuLoadingFill, menuMain, gunPanel, coinText;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        // The process id keeps runs of the same test in other build folders apart.
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("gritline_flow_" + std::to_string(::getpid()) + "_" + name);
-        std::filesystem::remove_all(dataDir);
+        dataDir = grit::test::folderForThisTest("gritline_flow_");
         std::filesystem::create_directories(dataDir);
 
         grit::registerUiTypes(engine.types());

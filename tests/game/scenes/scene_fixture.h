@@ -5,8 +5,6 @@
 // `withAds` before SetUp.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -21,20 +19,14 @@
 #include "game/bootstrap.h"
 #include "game/flow/progress/save_data.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/temp_dir.h"
 
 namespace game::test {
 
 class SceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        // The process id keeps runs of the same test in other build folders apart.
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("gritline_scenes_" + std::to_string(::getpid()) + "_" + name);
-        std::filesystem::remove_all(dataDir);
+        dataDir = grit::test::folderForThisTest("gritline_scenes_");
         SaveData::Instance.reset();
         GameSetup setup;
         setup.dataDir = dataDir.string();

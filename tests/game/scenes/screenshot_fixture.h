@@ -6,8 +6,8 @@
 
 #include "engine/platform/window.h"
 #include "engine/render/render_system.h"
-#include "engine/render/shader.h"
 #include "engine/setup/engine_setup.h"
+#include "tests/engine/render/gl_fixture.h"
 #include "tests/game/scenes/scene_fixture.h"
 
 namespace game::test {
@@ -15,18 +15,7 @@ namespace game::test {
 template <int kWidth, int kHeight>
 class ScreenshotTest : public SceneTest {
   protected:
-    static void SetUpTestSuite() {
-        grit::WindowOptions o;
-        o.offscreen = true;
-        o.width = kWidth;
-        o.height = kHeight;
-        std::string error;
-        window_ = grit::Window::create(o, error);
-        if (window_)
-            grit::render::detectGlKind();
-        else
-            error_ = error;
-    }
+    static void SetUpTestSuite() { window_ = grit::test::offscreenWindow(kWidth, kHeight, error_); }
     static void TearDownTestSuite() { window_.reset(); }
 
     void SetUp() override {
