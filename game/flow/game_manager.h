@@ -14,6 +14,10 @@ class GameManager : public grit::Component {
     static inline grit::Ref<GameManager> Instance;
     /// Before the scripts that count EnemiesAlive, so they never count a dead entry.
     static constexpr int kExecutionOrder = -50;
+    /// The story's levels, 0 to 19 ("GamePlay" holds 0-15, "OperationMode" 15-19): a stored
+    /// level from here on has finished the campaign.
+    static constexpr int kCampaignLevels = 20;
+    static bool campaignComplete(int level) { return level >= kCampaignLevels; }
 
     /// Enemies spawned and not yet dead; kept across scene loads, emptied of destroyed ones
     /// every frame (enemies of an unloaded scene included).

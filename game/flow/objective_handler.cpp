@@ -35,7 +35,9 @@ void ObjectiveHandler::Show_Objectives() {
 }
 
 grit::Sequence ObjectiveHandler::Typewriter() {
-    setPrompt(" ");
+    // The blank clears the previous text and keeps the line non-empty until typing starts; the
+    // first character replaces it, so the instruction is not shown with a leading space.
+    setPrompt(kTypingPlaceholder);
     if (Current_Instruction < 0 ||
         static_cast<size_t>(Current_Instruction) >= Instructions.size()) {
         grit::log::warning("No instruction " + std::to_string(Current_Instruction) + " (" +
@@ -45,7 +47,8 @@ grit::Sequence ObjectiveHandler::Typewriter() {
     const std::string line = Instructions[static_cast<size_t>(Current_Instruction)];
     for (size_t i = 0; i < line.size();) {
         const size_t n = std::min(utf8Length(static_cast<unsigned char>(line[i])), line.size() - i);
-        setPrompt(prompt() + line.substr(i, n));
+        const std::string shown = prompt();
+        setPrompt((i == 0 && shown == kTypingPlaceholder ? "" : shown) + line.substr(i, n));
         i += n;
         co_await grit::wait::seconds(kTypeInterval);
     }

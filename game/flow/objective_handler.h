@@ -19,6 +19,8 @@ class ObjectiveHandler : public grit::Component {
     static constexpr double kPromptTime = 7;
     /// Seconds between typed characters.
     static constexpr double kTypeInterval = 0.01;
+    /// The prompt line while the typewriter has typed nothing yet.
+    static constexpr const char* kTypingPlaceholder = " ";
 
     std::vector<std::string> Instructions;
     /// Entry of Instructions typed at scene start.

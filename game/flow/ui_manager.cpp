@@ -101,6 +101,8 @@ grit::Sequence UIManager::WinDelay() {
     co_await grit::wait::seconds(1);
 
     widgets::setActive(WinPanelActive, true);
+    if (!extra && GameManager::campaignComplete(GameManager::ensure(engine()).Level_Selected))
+        showCampaignComplete();
     CoinsManager::t_Add(engine(), kWinReward, Treasurery::Coins);
     if (extra) {
         grit::log::info("Mission won: extra mission " + engine().activeSceneName() + ", " +
@@ -114,6 +116,17 @@ grit::Sequence UIManager::WinDelay() {
         "Mission won: level " + std::to_string(ProgressStore::getInt(engine(), keys::Levels)) +
         (stored ? " stored, " : " kept in memory, ") +
         std::to_string(CoinsManager::t_currentAmount(engine(), Treasurery::Coins)) + " coins");
+}
+
+// The last mission won: the panel says so, and its next button leads to the wave mode.
+void UIManager::showCampaignComplete() {
+    grit::SceneObject* panel = WinPanelActive.get();
+    if (!panel) return;
+    widgets::setText(grit::Ref<grit::SceneObject>(panel->findChild("Card/TitleBar/Title")),
+                     kCampaignCompleteTitle);
+    widgets::setText(grit::Ref<grit::SceneObject>(panel->findChild("Card/Body")),
+                     kCampaignCompleteBody);
+    grit::log::info("Campaign complete: NEXT opens the wave mode");
 }
 
 void UIManager::MissionFailed() {
@@ -133,7 +146,10 @@ void UIManager::OnResumeBtnClick() {
 }
 
 void UIManager::OnClickNext() {
-    const int level = GameManager::ensure(engine()).Level_Selected;
+    GameManager& gm = GameManager::ensure(engine());
+    const int level = gm.Level_Selected;
+    // Past the last mission there is no level to play: the campaign goes on in the waves.
+    if (GameManager::campaignComplete(level) && !playingExtraMission(engine())) gm.WaveMode = true;
     GameManager::Change_Scene(engine(), level < 15 ? scenes::GamePlay : scenes::OperationMode);
 }
 

@@ -13,6 +13,10 @@ class UIManager : public grit::Component {
     static inline grit::Ref<UIManager> Instance;
     /// Coins paid for a won level.
     static constexpr int kWinReward = 300;
+    /// The win panel's title and text when the last mission of the campaign is won.
+    static constexpr const char* kCampaignCompleteTitle = "CAMPAIGN COMPLETE";
+    static constexpr const char* kCampaignCompleteBody =
+        "Every mission is done. NEXT opens the wave mode.\nReward  +300 coins";
 
     grit::Ref<grit::SceneObject> WinPanelActive;
     grit::Ref<grit::SceneObject> PausePanel;
@@ -79,6 +83,7 @@ class UIManager : public grit::Component {
 
   private:
     grit::Sequence WinDelay();
+    void showCampaignComplete();
     bool winStarted_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "game/level/door.h"
 #include "game/level/door_trigger.h"
 #include "game/level/hide_ui.h"
+#include "game/level/hold_out_clock.h"
 #include "game/level/level_trigger.h"
 #include "game/level/mission_alarm.h"
 #include "game/level/mission_fail_on_death.h"
@@ -32,6 +33,7 @@ void registerLevelTypes(grit::TypeRegistry& types) {
     types.add<MissionAlarm>("MissionAlarm");
     types.add<MissionFailOnDeath>("MissionFailOnDeath");
     types.add<StealthMission>("StealthMission");
+    types.add<HoldOutClock>("HoldOutClock");
     // Trigger volumes that move a mission on.
     types.add<TriggerEvent>("TriggerEvent");
     types.add<TriggerPoint>("TriggerPoint");

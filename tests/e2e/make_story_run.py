@@ -26,6 +26,9 @@ WALK_CHUNK = 20
 AIM_CHUNK = 6
 CHEST = 1.2
 SHOT_GAP = 16  # frames between trigger clicks: a little over the pistol's 0.25 s
+# Frames between careful shots: the pistol's spread grows with each shot and settles over about
+# two seconds, so quick shots at small or far targets mostly stray.
+STEADY_GAP = 100
 MAGAZINE = 12  # rounds before a reload
 
 
@@ -43,8 +46,10 @@ PLANS = {
         ("shoot", ["Roadblock%d" % i for i in range(8)], 0.6),
         ("fight", ["KidnapperWest", "KidnapperEast"]),
     ]),
-    2: dict(level=2, steps=[
-        ("go", [world(L2, 0, -6)]),
+    2: dict(level=2, shot_gap=STEADY_GAP, steps=[
+        # Through the ammunition box beside the start: the crates take more rounds than a
+        # magazine and the reserve.
+        ("go", [world(L2, 1.8, -11.5), world(L2, 1.8, -8.0), world(L2, 0, -6)]),
         ("shoot", ["SupplyCrate%d" % i for i in range(8)], 0.5),
         ("shoot_spawned", "DroppedCrate", 0.45, 12),
         ("go", [world(L2, -4, 19)]),
@@ -70,13 +75,14 @@ PLANS = {
 class Player:
     """The recording and what the last replay showed."""
 
-    def __init__(self, game, workdir, level, names):
+    def __init__(self, game, workdir, level, names, shot_gap=SHOT_GAP):
         self.game, self.workdir, self.level = game, workdir, level
+        self.shot_gap = shot_gap
         self.names = ["MainCamera", "Player", "Pistol"] + names
         self.rec = Recording()
         self.aiming = False
         self.seen, self.out = {}, ""
-        self.last_shot, self.in_magazine = -SHOT_GAP, MAGAZINE
+        self.last_shot, self.in_magazine = -shot_gap, MAGAZINE
 
     def look(self, extra=()):
         self.seen, self.out = replay(self.game, self.rec, self.workdir, self.level,
@@ -139,8 +145,9 @@ class Player:
         self.rec.add(key("keyup", "W"), key("keyup", "LeftShift"))
         self.rec.idle(20)
 
-    def fire_at(self, point, tolerance=1.2):
-        """One look's worth of aiming at a point and a click when the sights are on it."""
+    def fire_at(self, point, tolerance=1.2, fire=True):
+        """One look's worth of aiming at a point and a click when the sights are on it (no click
+        when `fire` is false)."""
         cam = self.seen.get("MainCamera")
         if not cam:
             self.rec.idle(AIM_CHUNK)
@@ -152,8 +159,13 @@ class Player:
             self.rec.idle(100)
             self.in_magazine = MAGAZINE
             return
-        on = abs(yaw_err) < tolerance and abs(pitch_err) < tolerance
-        on = on and self.frames() - self.last_shot >= SHOT_GAP
+        on = fire and abs(yaw_err) < tolerance and abs(pitch_err) < tolerance
+        since = self.frames() - self.last_shot
+        if on and since < self.shot_gap - AIM_CHUNK:
+            # On target but the spread has not settled: hold still a while (one look).
+            self.rec.idle(min(self.shot_gap - since - AIM_CHUNK, 30))
+            return
+        on = on and since >= self.shot_gap
         for i in range(AIM_CHUNK):
             motion = steer(yaw_err, pitch_err, AIM_CHUNK)
             events = [motion] if motion else []
@@ -213,7 +225,7 @@ class Player:
                 return
             target = seen.get(name)
             if not target or not target["active"]:
-                self.fire_at(world(L2, -1, 11, 1.0), tolerance=99)  # wait with the sights there
+                self.fire_at(world(L2, -1, 11, 1.0), fire=False)  # wait with the sights there
                 continue
             x, y, z = target["pos"]
             self.fire_at((x, y + height, z), tolerance=0.9)
@@ -266,7 +278,7 @@ def play(game, workdir, level):
             names += step[1]
         elif step[0] == "shoot_spawned":
             names.append(step[1])
-    p = Player(game, workdir, plan["level"], names)
+    p = Player(game, workdir, plan["level"], names, plan.get("shot_gap", SHOT_GAP))
     # The window's size first, as a real window reports it: taps on the panels are read in it.
     p.rec.add("e resize 0 0 1280 720 0 0 0 -")
     p.rec.idle(239)  # the menu hands over to the level

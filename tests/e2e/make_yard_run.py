@@ -13,13 +13,12 @@ whenever a gunman's rounds have just struck, and on to the next cover when nobod
 sight for a while. Use a release build, and write the file again after changing the level, the
 gunmen, the player or the guns.
 """
-import json
 import math
-import os
 import re
 import sys
 
 from driver import aim as aim_at, aim_gun_in_hand, replay, shop_data, steer, write_recording
+from fight import blocked as blocked_by, obstacles
 from recording import Recording, key, mouse_button
 
 LEVEL = 7
@@ -41,56 +40,12 @@ STATE = re.compile(r"Agent (Gunman\w): \w+ -> (\w+) at")
 EXPOSED = ("normal", "alert", "attack", "returningToAlert", "surprised", "hit")
 
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-YARD = os.path.join(HERE, "..", "..", "content", "templates", "levels", "level7_yard.json")
-CRATE = (1.2, 1.5, 1.2)  # the yard's crates: the prop template scaled
-
-
-def obstacles():
-    """The yard's solid boxes in the world as (centre, half size, yaw in degrees), with the town
-    building that stands in its north-east corner."""
-    boxes = [((72.0, 5.0, -8.0), (4.0, 5.0, 4.0), 0.0)]
-    for o in json.load(open(YARD))["object"]["children"]:
-        x, y, z = o["position"]
-        yaw = o.get("rotation", [0, 0, 0])[1]
-        if o.get("template", "").endswith("crate.json"):
-            size, y = CRATE, CRATE[1] / 2
-        elif any(c["type"] == "BoxCollider" and not c["fields"].get("isTrigger")
-                 for c in o.get("components", [])) and o.get("layer") != 14:
-            size = o["scale"]
-        else:
-            continue
-        boxes.append(((x + ORIGIN[0], y, z + ORIGIN[2]), tuple(v / 2 for v in size), yaw))
-    return boxes
-
-
-BOXES = obstacles()
+# The town building that stands in the yard's north-east corner, and the yard's own boxes.
+BOXES = obstacles("level7_yard.json", ORIGIN, [((72.0, 5.0, -8.0), (4.0, 5.0, 4.0), 0.0)])
 
 
 def blocked(a, b):
-    """Whether the segment a-b passes through one of the yard's boxes (slab test in each box's
-    own frame)."""
-    for (cx, cy, cz), (hx, hy, hz), yaw in BOXES:
-        r = math.radians(yaw)
-        def local(p):
-            dx, dz = p[0] - cx, p[2] - cz
-            # Undo the box's turn about y (a positive turn takes +z toward +x).
-            return (dx * math.cos(r) - dz * math.sin(r), p[1] - cy, dx * math.sin(r) + dz * math.cos(r))
-        p, q = local(a), local(b)
-        t0, t1 = 0.0, 1.0
-        for i, h in enumerate((hx, hy, hz)):
-            d = q[i] - p[i]
-            if abs(d) < 1e-9:
-                if abs(p[i]) > h:
-                    break
-                continue
-            ta, tb = (-h - p[i]) / d, (h - p[i]) / d
-            t0, t1 = max(t0, min(ta, tb)), min(t1, max(ta, tb))
-            if t0 > t1:
-                break
-        else:
-            return True
-    return False
+    return blocked_by(BOXES, a, b)
 
 
 def point(gunman, state):

@@ -21,15 +21,16 @@ class PromptsTest : public FlowTest {
     }
 };
 
+// The blank the typewriter starts from is replaced by the first character, not typed after.
 TEST_F(PromptsTest, TheInstructionIsTypedOneCharacterPerFrame) {
     startLevel(0);  // Current_Instruction 0: "Shoot the targets"
-    EXPECT_EQ(widgets::text(promptText), " S");
+    EXPECT_EQ(widgets::text(promptText), "S");
     frames(1);
-    EXPECT_EQ(widgets::text(promptText), " Sh");
+    EXPECT_EQ(widgets::text(promptText), "Sh");
     frames(15);
-    EXPECT_EQ(widgets::text(promptText), " Shoot the targets");
+    EXPECT_EQ(widgets::text(promptText), "Shoot the targets");
     frames(5);
-    EXPECT_EQ(widgets::text(promptText), " Shoot the targets");
+    EXPECT_EQ(widgets::text(promptText), "Shoot the targets");
 }
 
 TEST_F(PromptsTest, MultiByteCharactersAreTypedWhole) {
@@ -38,9 +39,9 @@ TEST_F(PromptsTest, MultiByteCharactersAreTypedWhole) {
     h.Instructions[0] = "D\xC3\xA9j\xC3\xA0";  // "Déjà"
     h.Show_Objectives();
     frames(1);
-    EXPECT_EQ(widgets::text(promptText), " D\xC3\xA9");
+    EXPECT_EQ(widgets::text(promptText), "D\xC3\xA9");
     frames(3);
-    EXPECT_EQ(widgets::text(promptText), " D\xC3\xA9j\xC3\xA0");
+    EXPECT_EQ(widgets::text(promptText), "D\xC3\xA9j\xC3\xA0");
 }
 
 TEST_F(PromptsTest, APromptShownWhileTheInstructionIsTypedReplacesItWhole) {

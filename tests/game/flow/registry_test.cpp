@@ -52,7 +52,7 @@ TEST_F(RegistryTest, EveryComponentLoadsFromASceneFileWithItsFields) {
     EXPECT_EQ(flow->getComponent<TriggerInstruction>()->triggerInstruction, "Hold");
     EXPECT_EQ(flow->getComponent<Gun_Selection>()->GunData[0].Price, 250);
     EXPECT_FLOAT_EQ(flow->getComponent<LoadingBar>()->seconds, 2);
-    EXPECT_EQ(widgets::text(engine.findByName("Line")), " R");  // typing the second instruction
+    EXPECT_EQ(widgets::text(engine.findByName("Line")), "R");  // typing the second instruction
 }
 
 TEST_F(RegistryTest, MethodsCalledByNameAreRegistered) {

@@ -1,9 +1,12 @@
 // The mission pieces of a level group: the start point carrying the whole player rig, the alarm
-// sending the live agents of its group to the player, and the fail panel after the player's death.
+// sending the live agents of its group to the player, the fail panel after the player's death,
+// and the hold-out clock bringing its waves on and winning at zero.
 #include <gtest/gtest.h>
 
 #include "engine/ui/ui_system.h"
+#include "game/flow/countdowns.h"
 #include "game/flow/ui_manager.h"
+#include "game/level/hold_out_clock.h"
 #include "game/level/mission_alarm.h"
 #include "game/level/mission_fail_on_death.h"
 #include "game/level/player_start_point.h"
@@ -110,6 +113,52 @@ TEST_F(MissionPieces, PlayerDeathShowsTheFailPanelOnceAfterTheDelay) {
     EXPECT_FALSE(panel.activeSelf()) << "shown once";
     EXPECT_EQ(log.count("Mission failed: the player died"), 1);
 }
+
+// Waves come on as the countdown passes their time, their alarms half a second later (once their
+// agents have started); zero wins with the player alive, and a dead player wins nothing.
+class HoldOutClockTest : public MissionPieces, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HoldOutClockTest, BringsWavesOnAndWinsAtZeroOnlyAlive) {
+    const bool dies = GetParam();
+    grit::SceneObject& win = engine.createObject("WinPanel");
+    win.setActive(false);
+    auto& ui = engine.createObject("UIManager").addComponent<UIManager>();
+    ui.WinPanelActive = &win;
+    grit::SceneObject& first = engine.createObject("First");
+    grit::SceneObject& second = engine.createObject("Second");
+    VigilAI& guard = agent("Guard", {6, 0, 6});
+    guard.object().setParent(&second, true);
+    auto& alarm = engine.createObject("Alarm", &second).addComponent<MissionAlarm>();
+    alarm.agentsRoot = &second;
+    first.setActive(false);
+    second.setActive(false);
+    grit::SceneObject& clockObject = engine.createObject("Clock");
+    auto& timer = clockObject.addComponent<GamePlayTimer>();
+    timer.finalcountdown = 6;
+    auto& clock = clockObject.addComponent<HoldOutClock>();
+    clock.timer = &timer;
+    clock.waves = {{5, &first}, {3, &second}};
+    step();
+    EXPECT_TRUE(first.activeSelf()) << "5 s left as the first step starts";
+    EXPECT_FALSE(second.activeSelf());
+    seconds(2.1);
+    EXPECT_TRUE(second.activeSelf());
+    EXPECT_FALSE(alarm.raised);
+    seconds(0.6);
+    EXPECT_TRUE(alarm.raised);
+    EXPECT_EQ(guard.state, State::alert);
+    if (dies) player->Health = 0;
+    seconds(4);
+    EXPECT_EQ(timer.finalcountdown, 0);
+    EXPECT_EQ(clock.won(), !dies);
+    EXPECT_EQ(ui.winStarted(), !dies);
+    EXPECT_EQ(log.count("Held out to the end of the countdown"), dies ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcome, HoldOutClockTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "PlayerDies" : "PlayerHoldsOut");
+                         });
 
 }  // namespace
 }  // namespace game::test

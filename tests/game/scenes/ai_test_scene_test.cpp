@@ -1,5 +1,5 @@
-// The AI test yard (`--scene AiTest`): it loads clean, its label shows the guard's health, and
-// a click on the bell sends the guard to look.
+// The AI test yard (`--scene AiTest`): it loads without a warning, its label shows the guard's
+// health, and a click on the bell sends the guard to look.
 #include "engine/input/input_system.h"
 #include "engine/ui/text.h"
 #include "game/ai/vigil_ai.h"
@@ -12,7 +12,7 @@ TEST_F(SceneTest, AiTestYardLoadsAndItsBellDistractsTheGuard) {
     load("AiTest");
     seconds(2);
     for (const auto& e : log.entries())
-        EXPECT_LT(e.level, grit::LogLevel::Error) << e.text;
+        EXPECT_LT(e.level, grit::LogLevel::Warning) << e.text;
     EXPECT_EQ(need("Canvas/GuardHealth").getComponent<grit::Text>()->text, "Health: 100");
     VigilAI& guard = *need("Guard").getComponent<VigilAI>();
     EXPECT_NE(guard.state, VigilAI::State::distracted);
