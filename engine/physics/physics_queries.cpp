@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/ray_walk.h"
+#include "engine/physics/sphere_sweep.h"
 
 namespace grit {
 
@@ -77,6 +78,45 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
             m_closestHitFraction = tieSlack(bestFraction);
         }
         return m_closestHitFraction;
+    }
+};
+
+// The broadphase walk of a sphere cast: boxes met in closed form when asked, every other shape
+// by Bullet's own sweep, and both results go to the same closest-hit callback.
+struct SphereSweep : btBroadphaseRayCallback {
+    ClosestSweep* result = nullptr;
+    btSphereShape* sphere = nullptr;
+    btTransform from, to;
+    btVector3 dir;
+    float length = 0, radius = 0;
+    bool closedForm = false;
+
+    void begin() {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = length;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!result->needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = co->getCollisionShape();
+        if (!closedForm || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+            btCollisionWorld::objectQuerySingle(sphere, from, to,
+                                                const_cast<btCollisionObject*>(co), shape,
+                                                co->getWorldTransform(), *result, 0);
+            return true;
+        }
+        SweepHit hit;
+        if (!sweepSphereBox(*static_cast<const btBoxShape*>(shape), co->getWorldTransform(),
+                            from.getOrigin(), dir, length, radius, hit))
+            return true;
+        const float fraction = hit.distance / length;
+        if (fraction >= result->m_closestHitFraction) return true;
+        btCollisionWorld::LocalConvexResult r(co, nullptr, hit.normal, hit.point, fraction);
+        result->addSingleResult(r, true);
+        return true;
     }
 };
 
@@ -201,7 +241,8 @@ bool PhysicsWorld::linecast(Vec3 from, Vec3 to, RaycastHit& hit, uint32_t layerM
 }
 
 bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 dir, float maxDistance,
-                              RaycastHit& hit, uint32_t layerMask, QueryTriggers triggers) {
+                              RaycastHit& hit, uint32_t layerMask, QueryTriggers triggers,
+                              SweepSolver solver) {
     hit = {};
     syncTransforms();
     if (!std::isfinite(radius) || radius <= 0) {
@@ -217,9 +258,19 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 dir, float maxDist
     cb.minFraction = 1e-5f / maxDistance;
     cb.m_collisionFilterGroup = -1;
     cb.m_collisionFilterMask = -1;
-    btTransform a(btQuaternion::getIdentity(), bt(origin));
-    btTransform b(btQuaternion::getIdentity(), bt(to));
-    impl_->world.convexSweepTest(&sphere, a, b, cb, 0);
+    SphereSweep sweep;
+    sweep.result = &cb;
+    sweep.sphere = &sphere;
+    sweep.from = btTransform(btQuaternion::getIdentity(), bt(origin));
+    sweep.to = btTransform(btQuaternion::getIdentity(), bt(to));
+    sweep.dir = bt(dir);
+    sweep.length = maxDistance;
+    sweep.radius = radius;
+    sweep.closedForm = solver == SweepSolver::ClosedForm;
+    sweep.begin();
+    const btVector3 reach(radius, radius, radius);
+    impl_->world.getBroadphase()->rayTest(sweep.from.getOrigin(), sweep.to.getOrigin(), sweep,
+                                          -reach, reach);
     if (!cb.best) return false;
     fillHit(hit, cb.best, vec(cb.bestPoint), vec(cb.bestNormal), cb.bestFraction * maxDistance);
     return true;

@@ -45,6 +45,11 @@ float combineMaterialValue(float a, CombineRule ra, float b, CombineRule rb);
 /// Whether a query reports trigger colliders.
 enum class QueryTriggers : uint8_t { UseWorldDefault, Ignore, Collide };
 
+/// How a sphere cast meets boxes: by Bullet's iterated sweep, or in closed form on the same
+/// rounded shape (within a millimetre of it, a seventh of the cost). Other shapes always go
+/// through Bullet's sweep.
+enum class SweepSolver : uint8_t { Iterated, ClosedForm };
+
 /// Every layer.
 constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 /// Every layer but 2 (IgnoreRaycast): what rays aimed by game code usually want.

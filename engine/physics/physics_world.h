@@ -59,7 +59,8 @@ class PhysicsWorld : public EngineSystem {
                   QueryTriggers triggers = {});
     /// Sweeps a sphere; shapes it overlaps at the start are skipped.
     bool sphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, RaycastHit& hit,
-                    uint32_t layerMask = kAllLayers, QueryTriggers triggers = {});
+                    uint32_t layerMask = kAllLayers, QueryTriggers triggers = {},
+                    SweepSolver solver = SweepSolver::Iterated);
     /// Colliders overlapping the sphere, by object id; returns how many were written.
     int overlapSphere(Vec3 center, float radius, std::span<Ref<Collider>> out,
                       uint32_t layerMask = kAllLayers, QueryTriggers triggers = {});

@@ -102,7 +102,9 @@ bool OrraFootPlacement::castDown(Vec3 from, float castRadius, float length,
                                  grit::RaycastHit& hit) {
     hit = {};
     grit::PhysicsWorld* world = engine().system<grit::PhysicsWorld>();
-    return world && world->sphereCast(from, castRadius, -object().up(), length, hit, GroundLayers);
+    // Three casts a frame per character: boxes (stairs, kerbs, floors) in closed form.
+    return world && world->sphereCast(from, castRadius, -object().up(), length, hit, GroundLayers,
+                                      {}, grit::SweepSolver::ClosedForm);
 }
 
 void OrraFootPlacement::onIkPass(int layer) {
