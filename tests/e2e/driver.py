@@ -150,6 +150,7 @@ def chest_aim(camera, player, enemy, chest):
 
 
 HIT = re.compile(r"Agent \w+: \w+ -> hit")
+DEATH = re.compile(r"Agent (\w+): \w+ -> death")
 
 
 def fight_in_bursts(rec, look, enemies, other_gun, arm=None, chunk=6, chest=1.2):
@@ -158,15 +159,17 @@ def fight_in_bursts(rec, look, enemies, other_gun, arm=None, chunk=6, chest=1.2)
     recording so far and returns (printed objects, output). `arm(rec)`, when given, readies the
     gun once the camera and the player are first seen. Half a minute of bursts without a hit
     means the gun in hand is empty: the key `other_gun` changes it."""
-    dead = set()
-    kills = 0
     armed = arm is None
     firing = False
     current = None
     last_hits, dry = 0, 0
     while len(rec.frames) < 60 * 240:
         seen, out = look(rec)
-        now_kills = sum(1 for line in out.splitlines() if line.strip().endswith("health0"))
+        # Who died is read from the agents' own state lines, not guessed from the enemy in the
+        # sights at each "health0" line: a guess can take a living enemy for dead, and the
+        # fight then waits for nobody.
+        dead = set(DEATH.findall(out))
+        kills = len(dead)
         hits = len(HIT.findall(out))
         if "Mission won" in out:
             rec.idle(240)
@@ -186,11 +189,6 @@ def fight_in_bursts(rec, look, enemies, other_gun, arm=None, chunk=6, chest=1.2)
 
         standing = [(n, g) for n, g in seen.items()
                     if n in enemies and g["active"] and n not in dead]
-        if now_kills > kills and standing:
-            # The enemy just killed is the one in the sights.
-            dead.add(min(standing, key=lambda ng: abs(sight(ng[1])[0]))[0])
-            kills = now_kills
-            continue
         if not standing:
             rec.idle(chunk)
             continue
