@@ -153,6 +153,22 @@ HIT = re.compile(r"Agent \w+: \w+ -> hit")
 DEATH = re.compile(r"Agent (\w+): \w+ -> death")
 
 
+def aim_and_fire(rec, yaw_err, pitch_err, chunk, firing, burst, first=()):
+    """A chunk of frames steering the sights by the errors given; on its first frame the
+    trigger is pressed or let go when `burst` differs from `firing`, and the `first` events
+    follow. Returns whether the trigger is held afterwards."""
+    for i in range(chunk):
+        motion = steer(yaw_err, pitch_err, chunk)
+        events = [motion] if motion else []
+        if i == 0:
+            if burst != firing:
+                events.append(mouse_button("mousedown" if burst else "mouseup"))
+                firing = burst
+            events += list(first)
+        rec.add(*events)
+    return firing
+
+
 def fight_in_bursts(rec, look, enemies, other_gun, arm=None, chunk=6, chest=1.2):
     """Fights until the mission is won: aims at the nearest enemy still standing and fires short
     bursts, every other look, so the spread settles between them. `look(rec)` replays the
@@ -209,14 +225,7 @@ def fight_in_bursts(rec, look, enemies, other_gun, arm=None, chunk=6, chest=1.2)
             rec.idle(30)
             firing, dry = False, 0
             continue
-        burst = on_target and not firing
-        for i in range(chunk):
-            motion = steer(yaw_err, pitch_err, chunk)
-            events = [motion] if motion else []
-            if i == 0 and burst != firing:
-                events.append(mouse_button("mousedown" if burst else "mouseup"))
-                firing = burst
-            rec.add(*events)
+        firing = aim_and_fire(rec, yaw_err, pitch_err, chunk, firing, on_target and not firing)
         print("frame %d: %s at %.1f m, yaw %+.1f pitch %+.1f, kills %d%s" %
               (len(rec.frames), name, dist, yaw_err, pitch_err, kills,
                " firing" if firing else ""), file=sys.stderr)

@@ -15,7 +15,7 @@ import math
 import re
 import sys
 
-from driver import aim as aim_at, chest_aim, replay, steer, write_recording
+from driver import aim as aim_at, aim_and_fire, chest_aim, replay, steer, write_recording
 from recording import Recording, key, mouse_button
 
 LEVEL = 11
@@ -101,19 +101,12 @@ def play(game, workdir):
         current = name
         yaw_err, pitch_err, dist = bearing(thug)
         on_target = abs(yaw_err) < 1.5 and abs(pitch_err) < 2.0
-        burst = on_target and not firing
         # Closer up while the gang member is far: the rifle's scatter wastes rounds at 20 m.
         close_in = dist > CLOSE and abs(yaw_err) < 10
-        for i in range(CHUNK):
-            motion = steer(yaw_err, pitch_err, CHUNK)
-            events = [motion] if motion else []
-            if i == 0 and burst != firing:
-                events.append(mouse_button("mousedown" if burst else "mouseup"))
-                firing = burst
-            if i == 0 and close_in != walking:
-                events.append(key("keydown" if close_in else "keyup", "W"))
-                walking = close_in
-            rec.add(*events)
+        walk = [key("keydown" if close_in else "keyup", "W")] if close_in != walking else []
+        walking = close_in
+        firing = aim_and_fire(rec, yaw_err, pitch_err, CHUNK, firing, on_target and not firing,
+                              walk)
         print("frame %d: %s at %.1f m, yaw %+.1f pitch %+.1f, dead %d%s" %
               (len(rec.frames), name, dist, yaw_err, pitch_err, len(dead),
                " firing" if firing else ""), file=sys.stderr)

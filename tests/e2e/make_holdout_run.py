@@ -15,7 +15,7 @@ import math
 import re
 import sys
 
-from driver import aim as aim_at, aim_gun_in_hand, replay, shop_data, steer, write_recording
+from driver import aim as aim_at, aim_and_fire, aim_gun_in_hand, replay, shop_data, write_recording
 from recording import Recording, mouse_button
 
 LEVEL = 9
@@ -72,14 +72,7 @@ def play(game, workdir):
         yaw_err, pitch_err = aim_at(camera, (gx, gy + CHEST, gz), player["pos"] if near else None)
         on_target = abs(yaw_err) < 2.5 and abs(pitch_err) < 3.0
         # Bursts every other look, so the scatter settles between them.
-        burst = on_target and not firing
-        for i in range(CHUNK):
-            motion = steer(yaw_err, pitch_err, CHUNK)
-            events = [motion] if motion else []
-            if i == 0 and burst != firing:
-                events.append(mouse_button("mousedown" if burst else "mouseup"))
-                firing = burst
-            rec.add(*events)
+        firing = aim_and_fire(rec, yaw_err, pitch_err, CHUNK, firing, on_target and not firing)
         print("frame %d: %s yaw %+.1f pitch %+.1f, %d down%s" %
               (len(rec.frames), name, yaw_err, pitch_err, len(dead), " firing" if firing else ""),
               file=sys.stderr)
