@@ -135,18 +135,21 @@ TEST_F(VehicleMission, LevelSixIsLostAtARoadblockOrWhenTheClockRunsOut) {
 TEST_F(VehicleMission, LevelSeventeensHoldOutStartsWhenTheCarArrives) {
     play("OperationMode", 17);
     seconds(4);  // the instruction is typed
-    Vehicle& car = *need("Levels/Level_17/DepotCar").getComponent<Vehicle>();
+    Vehicle& car = *need("Levels/Level_17/Depot/DepotCar").getComponent<Vehicle>();
     EXPECT_LT(distance(player->object().position(), car.object().position()), 20)
         << "a car within reach of the start";
     TriggerInstruction& hold =
-        *need("Levels/Level_17/HoldVolume").getComponent<TriggerInstruction>();
+        *need("Levels/Level_17/Depot/HoldVolume").getComponent<TriggerInstruction>();
+    const SceneObject& gang = need("Levels/Level_17/Depot/Defenders");
+    EXPECT_FALSE(gang.activeSelf()) << "nobody attacks before the hold";
     getIn(car);
-    place(car, {-9, 0.05f, 19}, 0);  // past the crates, in front of the depot
+    place(car, {-11, 0.05f, 12}, 0);  // at the depot's open south side
     frames(2);
     ASSERT_TRUE(this->hold(Key::W, 6, [&] { return hold.triggered(); }));
     frames(2);
     EXPECT_EQ(ObjectiveHandler::Instance->prompt(), hold.triggerInstruction)
         << "the driver riding through is no player on foot";
+    EXPECT_TRUE(gang.activeSelf()) << "the gang comes on with the hold";
     const float left = hold.finalcountdown;
     seconds(2.5);
     EXPECT_LT(hold.finalcountdown, left) << "the countdown runs";
