@@ -210,7 +210,7 @@ def fuel_tank(name, x, z):
 def level17():
     """The fuel depot: a pocket between the dock's container row and two container stacks of
     its own. Driving the car in starts the 90 s hold-out and brings the gang on from both
-    sides, so the player gets out and holds it on foot. The dock's container row is at 13..16
+    sides; the clock runs only while the player holds it on foot. The dock's container row is at 13..16
     north of the group, with a gap at -3..5."""
     gang = [walker("walker", "RaiderN1", 1, 22, notice=150),
             walker("walker", "RaiderN2", 4, 26, notice=150),
@@ -240,9 +240,9 @@ def level17():
             {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [12, 4, 10],
                                                "center": [0, 2, 0]}},
             {"type": "TriggerInstruction", "fields": {
-                "triggerInstruction": "They are coming! Get out (E) and hold the depot until the "
-                                      "timer runs out.",
-                "finalcountdown": 90, "TimerUI": HUD_COUNTDOWN,
+                "triggerInstruction": "They are coming! Get out (E): the timer runs only while "
+                                      "you hold the depot on foot.",
+                "finalcountdown": 90, "TimerUI": HUD_COUNTDOWN, "holdOnFoot": True,
                 "missionObjects": {"ref": "#defenders"}}}]},
         {"name": "Defenders", "id": "defenders", "active": False, "children": gang},
     ]

@@ -132,7 +132,7 @@ TEST_F(VehicleMission, LevelSixIsLostAtARoadblockOrWhenTheClockRunsOut) {
     EXPECT_EQ(GameManager::Instance->Level_Selected, 6) << "the same drive again";
 }
 
-TEST_F(VehicleMission, LevelSeventeensHoldOutStartsWhenTheCarArrives) {
+TEST_F(VehicleMission, LevelSeventeensHoldOutStartsWhenTheCarArrivesAndRunsOnFoot) {
     play("OperationMode", 17);
     seconds(4);  // the instruction is typed
     Vehicle& car = *need("Levels/Level_17/Depot/DepotCar").getComponent<Vehicle>();
@@ -152,7 +152,12 @@ TEST_F(VehicleMission, LevelSeventeensHoldOutStartsWhenTheCarArrives) {
     EXPECT_TRUE(gang.activeSelf()) << "the gang comes on with the hold";
     const float left = hold.finalcountdown;
     seconds(2.5);
-    EXPECT_LT(hold.finalcountdown, left) << "the countdown runs";
+    EXPECT_EQ(hold.finalcountdown, left) << "sitting in the car holds nothing";
+
+    press(Key::E);
+    ASSERT_FALSE(player->IsDriving);
+    seconds(2.5);
+    EXPECT_LT(hold.finalcountdown, left) << "on foot the countdown runs";
 }
 
 TEST_F(VehicleMission, LevelEighteensStuntTracksComeOneAfterAnotherToTheWin) {
