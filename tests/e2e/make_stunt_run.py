@@ -27,9 +27,11 @@ CHUNK = 8
 # The prompt's RIDE and the completion banner's NEXT TRACK, both mid-window in 1280 x 720.
 BUTTON = (640, 400)
 FLAG = "reached the win marker 'Finish'"
+LOOK = 10.0  # metres ahead along the route the motorcycle steers at
 # Each track as world points (x, z) with the speed to ride towards each, from its start to just
 # past its flag. One: south over two kickers. Two: the wide turn east, the table-top and a
-# kicker. Three: the wide bend north, three rollers and the gap jump, which wants speed.
+# kicker. Three: the wide bend north, three rollers and the gap jump.
+STARTS = [(10, -37), (10, -96), (104, -124)]  # the start line, then each track's flag before it
 TRACKS = [
     [(10, -60, 15), (10, -110, 15)],
     [(10, -112, 6), (16, -120, 6), (29, -123.6, 8), (38, -124, 11), (106, -124, 13)],
@@ -53,15 +55,29 @@ def walk_keys(player, camera, goal):
     return wanted
 
 
-def ride_keys(bike, speed, route, target):
-    """The keys towards the route's current point and the index of that point: steer while more
-    than a few degrees off, throttle below the point's speed, brake well above it."""
+def look_ahead(route, target, pos, start):
+    """The point LOOK metres along the route ahead of the motorcycle's place on it: steering at
+    it brings the motorcycle back onto the line, where a far point would leave it riding beside
+    the line a few degrees off."""
+    ax, az = (start if target == 0 else route[target - 1][:2])
+    bx, bz = route[target][:2]
+    dx, dz = bx - ax, bz - az
+    length = math.hypot(dx, dz) or 1.0
+    t = max(0.0, min(1.0, ((pos[0] - ax) * dx + (pos[2] - az) * dz) / (length * length)))
+    along = min(length, t * length + LOOK)
+    return ax + dx * along / length, az + dz * along / length
+
+
+def ride_keys(bike, speed, route, target, start):
+    """The keys along the route and the index of the point ridden to: steer while more than a
+    few degrees off the look-ahead point, throttle below the point's speed, brake well above
+    it."""
     pos = bike["pos"]
     while target < len(route) - 1 and math.hypot(route[target][0] - pos[0],
                                                  route[target][1] - pos[2]) < 5:
         target += 1
-    x, z, limit = route[target]
-    error = wrap(heading_to(pos, (x, z)) - bike["yaw"])
+    limit = route[target][2]
+    error = wrap(heading_to(pos, look_ahead(route, target, pos, start)) - bike["yaw"])
     if abs(error) > 25:
         limit = min(limit, 5)  # the motorcycle turns tightly only slowly
     wanted = set()
@@ -141,7 +157,7 @@ def play(game, workdir):
         if track >= len(TRACKS):
             rec.idle(CHUNK)
             continue
-        wanted, target, error = ride_keys(bike, speed, TRACKS[track], target)
+        wanted, target, error = ride_keys(bike, speed, TRACKS[track], target, STARTS[track])
         rec.add(*keys.hold(wanted))
         rec.idle(CHUNK - 1)
         print("  point %d, off by %+.0f deg, keys %s" % (target, error, "".join(sorted(wanted))),
