@@ -191,6 +191,7 @@ TEST_F(VehicleMission, LevelEighteensStuntTracksComeOneAfterAnotherToTheWin) {
         frames(2);
         ASSERT_TRUE(hold(Key::W, 4, [&] { return widgets::isActive(ui->complete); }));
         EXPECT_TRUE(bike.rb->isKinematic());
+        EXPECT_EQ(widgets::text(stunts.bannerButtonLabel), t < 2 ? "NEXT TRACK" : "FINISH");
         tap("GameCanvas/CompleteBanner/Buttons/NextTrackButton");
         EXPECT_FALSE(bike.rb->isKinematic());
         if (t < 2) {
