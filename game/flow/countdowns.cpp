@@ -80,7 +80,10 @@ void TriggerInstruction::entered(grit::SceneObject& other) {
     }
     if (!other.compareTag(tags::Car) || IsTriggered) return;
     IsTriggered = true;
+    promptedInVehicle_ = true;  // the prompt below already says to get out
     ObjectiveHandler::ShowPrompt(triggerInstruction);
+    // Shown at once, also while a clock held on foot waits for the driver to get out.
+    widgets::setText(TimerUI, formatCountdown(finalcountdown));
     widgets::setActive(missionObjects, true);
     if (UIManager* ui = UIManager::Instance.get()) {
         ui->ClockTick = false;
@@ -89,9 +92,21 @@ void TriggerInstruction::entered(grit::SceneObject& other) {
     }
 }
 
+bool TriggerInstruction::playerDriving() {
+    const ThirdPersonController* p = engine().findFirst<ThirdPersonController>();
+    return p && p->IsDriving;
+}
+
 void TriggerInstruction::onFrame() {
     UIManager* ui = UIManager::Instance.get();
     if (!ui || finalcountdown <= 0 || ui->ClockTick) return;
+    if (holdOnFoot && IsTriggered && playerDriving()) {
+        // Sitting in the car holds nothing: the clock waits for the player on foot.
+        if (!promptedInVehicle_) ObjectiveHandler::ShowPrompt(triggerInstruction);
+        promptedInVehicle_ = true;
+        return;
+    }
+    promptedInVehicle_ = false;
     ui->ClockTick = true;
     startSequence(Step(), "Step");
 }

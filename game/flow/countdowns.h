@@ -53,6 +53,9 @@ class TriggerInstruction : public grit::Component {
     grit::Ref<grit::SceneObject> TimerUI;
     /// Set when the countdown reached zero.
     bool isGameWin = false;
+    /// The place is held on foot: while the player drives, the countdown stands still and the
+    /// prompt shows again each time they get back in.
+    bool holdOnFoot = false;
 
     void onFrame() override;
     void onTriggerEnter(grit::Collider& other) override;
@@ -65,12 +68,15 @@ class TriggerInstruction : public grit::Component {
             .field("missionObjects", &TriggerInstruction::missionObjects)
             .field("finalcountdown", &TriggerInstruction::finalcountdown)
             .field("TimerUI", &TriggerInstruction::TimerUI)
-            .field("isGameWin", &TriggerInstruction::isGameWin);
+            .field("isGameWin", &TriggerInstruction::isGameWin)
+            .field("holdOnFoot", &TriggerInstruction::holdOnFoot);
     }
 
   private:
     grit::Sequence Step();
+    bool playerDriving();
     bool IsTriggered = false;
+    bool promptedInVehicle_ = false;
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/body.h"
+#include "game/common/widgets.h"
 #include "game/flow/ui_manager.h"
 
 namespace game {
@@ -69,6 +70,11 @@ void StuntModeScript::NextTrack() {
     }
     rampIndex += 1;
     ActiveRamps(rampIndex);
+    if (rampIndex + 1 == static_cast<int>(Tracks.size())) {
+        // The banner at the last flag ends the mode rather than promising another track.
+        if (!lastSubtitle.empty()) widgets::setText(bannerSubtitle, lastSubtitle);
+        if (!lastButtonLabel.empty()) widgets::setText(bannerButtonLabel, lastButtonLabel);
+    }
 }
 
 // The finished track's win marker stopped the vehicle dead; the next track starts where it

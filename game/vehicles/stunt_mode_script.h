@@ -2,6 +2,7 @@
 // The stunt mode: the vehicle that drove into the mode's gate is put at the start point, and
 // the stunt tracks are switched on one after another as each is finished. UI buttons and scene
 // events call its operations by name.
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -23,6 +24,12 @@ class StuntModeScript : public grit::Component {
     int rampIndex = 0;
     /// The vehicle to move; the mode's gate sets it to the vehicle that entered.
     grit::Ref<grit::SceneObject> player;
+    /// The completion banner's subtitle and button label, and what they say once the last
+    /// track is on (an empty text leaves its widget as it is).
+    grit::Ref<grit::SceneObject> bannerSubtitle;
+    std::string lastSubtitle;
+    grit::Ref<grit::SceneObject> bannerButtonLabel;
+    std::string lastButtonLabel;
 
     void onFirstFrame() override;
 
@@ -40,6 +47,10 @@ class StuntModeScript : public grit::Component {
             .field("playerPosition", &StuntModeScript::playerPosition)
             .field("rampIndex", &StuntModeScript::rampIndex)
             .field("player", &StuntModeScript::player)
+            .field("bannerSubtitle", &StuntModeScript::bannerSubtitle)
+            .field("lastSubtitle", &StuntModeScript::lastSubtitle)
+            .field("bannerButtonLabel", &StuntModeScript::bannerButtonLabel)
+            .field("lastButtonLabel", &StuntModeScript::lastButtonLabel)
             .method("ActiveInstructions", &StuntModeScript::ActiveInstructions)
             .method("PlayStuntsMode", &StuntModeScript::PlayStuntsMode)
             .method("ActiveRamps", &StuntModeScript::ActiveRamps)

@@ -101,8 +101,10 @@ def both_drawn(states, seen):
 def play(game, workdir):
     rec = Recording()
     rec.idle(240)  # the menu hands over to the level
-    rec.add(key("keydown", "X"))  # the pistol away: bare hands
-    rec.add(key("keyup", "X"))
+    # The pistol away: the previous weapon from the pistol is bare hands whether the rifle is
+    # owned or not (the next one would be the rifle once it is bought).
+    rec.add(key("keydown", "Z"))
+    rec.add(key("keyup", "Z"))
     rec.idle(30)
     walk_leg(game, rec, workdir, HIDE)
     rec.idle(20)

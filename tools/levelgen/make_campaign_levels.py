@@ -9,7 +9,7 @@ group's space; the town's building at the group's north-east corner (8..16 on bo
 part of the levels of "GamePlay". Write the files again after changing this script, and the
 recorded wins of the levels changed after that.
 """
-from levels import (PISTOL, RIFLE, agent, alarm, ammo, container, crate, ground, low_wall,
+from levels import (PISTOL, RIFLE, agent, alarm, ammo, box, container, crate, ground, low_wall,
                     objective, start, view_camera, wall, write)
 
 HUD_COUNTDOWN = {"ref": "/GameCanvas/HUD/Countdown"}
@@ -194,6 +194,61 @@ def level16():
     write("level16_fuel_dump.json", "FuelDump", children)
 
 
+def fuel_tank(name, x, z):
+    """A standing fuel tank of the depot: solid scenery, not a target."""
+    return {"name": name, "position": [x, 0, z], "children": [
+        {"name": "Drum", "layer": 15, "tag": "Metal", "position": [0, 1.1, 0],
+         "scale": [1.4, 1.1, 1.4], "components": [
+             {"type": "MeshRenderer", "fields": {"mesh": "cylinder",
+                                                 "color": [0.85, 0.78, 0.2, 1]}},
+             {"type": "CapsuleCollider", "fields": {"radius": 0.5, "height": 2.0}}]},
+        {"name": "Band", "position": [0, 1.5, 0], "scale": [1.44, 0.12, 1.44], "components": [
+            {"type": "MeshRenderer", "fields": {"mesh": "cylinder",
+                                                "color": [0.75, 0.15, 0.1, 1]}}]}]}
+
+
+def level17():
+    """The fuel depot: a pocket between the dock's container row and two container stacks of
+    its own. Driving the car in starts the 90 s hold-out and brings the gang on from both
+    sides; the clock runs only while the player holds it on foot. The dock's container row is at 13..16
+    north of the group, with a gap at -3..5."""
+    gang = [walker("walker", "RaiderN1", 1, 22, notice=150),
+            walker("walker", "RaiderN2", 4, 26, notice=150),
+            walker("brute", "RaiderBoss", -13, 24, notice=150),
+            walker("walker", "RaiderS1", -20, -14, notice=150),
+            walker("walker", "RaiderW", -42, 21, notice=150),
+            walker("walker", "RaiderS2", -36, -28, notice=150),
+            walker("runner", "RaiderE", 60, 21, notice=150)]
+    children = [
+        objective("Drive the car (E) into the fuel depot between the containers. The gang comes "
+                  "for it as soon as you arrive: get out (E) and hold the depot on foot until "
+                  "the timer runs out."),
+        view_camera(pos=(0, 6, -26), pitch=12, sky=(0.55, 0.42, 0.38, 1), fog=(0.6, 0.48, 0.42, 1)),
+        start(10, -20),
+        {"name": "DepotCar", "template": "templates/vehicles/car_blue.json",
+         "position": [8, 0.05, -12], "rotation": [0, -27, 0]},
+        {"template": "templates/props/marker.json", "name": "Goal", "position": [-1, 0, 5]},
+        container("DepotWestA", -9.7, 4, False, [0.2, 0.36, 0.5, 1]),
+        container("DepotWestB", -9.7, 10, False, [0.55, 0.22, 0.15, 1]),
+        box("DepotWestTop", (-9.7, 3.9, 7), (2.4, 2.6, 6), [0.3, 0.45, 0.25, 1], tag="Metal"),
+        container("DepotEastA", 7.7, 4.5, False, [0.3, 0.45, 0.25, 1]),
+        container("DepotEastB", 7.7, 10.5, False, [0.2, 0.36, 0.5, 1]),
+        fuel_tank("TankA", -7.2, 3.5), fuel_tank("TankB", -7.2, 6.5), fuel_tank("TankC", -7.2, 9.5),
+        low_wall("PumpIsland", 3.5, 10.5, 3, True, height=0.9),
+        ammo("AmmoPistol", 1.5, 10, 36, PISTOL), ammo("AmmoRifle", 3.5, 9.6, 30, RIFLE),
+        {"name": "HoldVolume", "position": [-1, 0, 6], "components": [
+            {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [12, 4, 10],
+                                               "center": [0, 2, 0]}},
+            {"type": "TriggerInstruction", "fields": {
+                "triggerInstruction": "They are coming! Get out (E): the timer runs only while "
+                                      "you hold the depot on foot.",
+                "finalcountdown": 90, "TimerUI": HUD_COUNTDOWN, "holdOnFoot": True,
+                "missionObjects": {"ref": "#defenders"}}}]},
+        {"name": "Defenders", "id": "defenders", "active": False, "children": gang},
+    ]
+    write("level17_depot.json", "Depot", children)
+
+
 RED, WHITE, YELLOW, GREEN = [0.85, 0.1, 0.08, 1], [0.95, 0.95, 0.93, 1], [1.0, 0.82, 0.1, 1], \
     [0.15, 0.9, 0.3, 1]
 
@@ -283,4 +338,5 @@ if __name__ == "__main__":
     level14()
     level15()
     level16()
+    level17()
     level19()

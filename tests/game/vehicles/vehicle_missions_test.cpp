@@ -132,24 +132,32 @@ TEST_F(VehicleMission, LevelSixIsLostAtARoadblockOrWhenTheClockRunsOut) {
     EXPECT_EQ(GameManager::Instance->Level_Selected, 6) << "the same drive again";
 }
 
-TEST_F(VehicleMission, LevelSeventeensHoldOutStartsWhenTheCarArrives) {
+TEST_F(VehicleMission, LevelSeventeensHoldOutStartsWhenTheCarArrivesAndRunsOnFoot) {
     play("OperationMode", 17);
     seconds(4);  // the instruction is typed
-    Vehicle& car = *need("Levels/Level_17/DepotCar").getComponent<Vehicle>();
+    Vehicle& car = *need("Levels/Level_17/Depot/DepotCar").getComponent<Vehicle>();
     EXPECT_LT(distance(player->object().position(), car.object().position()), 20)
         << "a car within reach of the start";
     TriggerInstruction& hold =
-        *need("Levels/Level_17/HoldVolume").getComponent<TriggerInstruction>();
+        *need("Levels/Level_17/Depot/HoldVolume").getComponent<TriggerInstruction>();
+    const SceneObject& gang = need("Levels/Level_17/Depot/Defenders");
+    EXPECT_FALSE(gang.activeSelf()) << "nobody attacks before the hold";
     getIn(car);
-    place(car, {-9, 0.05f, 19}, 0);  // past the crates, in front of the depot
+    place(car, {-11, 0.05f, 12}, 0);  // at the depot's open south side
     frames(2);
     ASSERT_TRUE(this->hold(Key::W, 6, [&] { return hold.triggered(); }));
     frames(2);
     EXPECT_EQ(ObjectiveHandler::Instance->prompt(), hold.triggerInstruction)
         << "the driver riding through is no player on foot";
+    EXPECT_TRUE(gang.activeSelf()) << "the gang comes on with the hold";
     const float left = hold.finalcountdown;
     seconds(2.5);
-    EXPECT_LT(hold.finalcountdown, left) << "the countdown runs";
+    EXPECT_EQ(hold.finalcountdown, left) << "sitting in the car holds nothing";
+
+    press(Key::E);
+    ASSERT_FALSE(player->IsDriving);
+    seconds(2.5);
+    EXPECT_LT(hold.finalcountdown, left) << "on foot the countdown runs";
 }
 
 TEST_F(VehicleMission, LevelEighteensStuntTracksComeOneAfterAnotherToTheWin) {
@@ -183,6 +191,7 @@ TEST_F(VehicleMission, LevelEighteensStuntTracksComeOneAfterAnotherToTheWin) {
         frames(2);
         ASSERT_TRUE(hold(Key::W, 4, [&] { return widgets::isActive(ui->complete); }));
         EXPECT_TRUE(bike.rb->isKinematic());
+        EXPECT_EQ(widgets::text(stunts.bannerButtonLabel), t < 2 ? "NEXT TRACK" : "FINISH");
         tap("GameCanvas/CompleteBanner/Buttons/NextTrackButton");
         EXPECT_FALSE(bike.rb->isKinematic());
         if (t < 2) {
