@@ -30,6 +30,11 @@ from recording import Recording, key, mouse_button
 # the group's north-east corner in "GamePlay"), the enemies and targets by name, and the route
 # in the group's space as (x, z, stop) where the player fights at a stop.
 TOWN_CORNER = ((12.0, 5.0, 12.0), (4.0, 5.0, 4.0), 0.0)
+# The container yard of 15 and 19: the start wall first, then round the low walls and the
+# containers (never through them) to stops that see behind the northern stacks.
+YARD_ROUTE = [(0, -14.2, True), (-3, -14.6, False), (-5, -11, True), (-2.3, -11.3, False),
+              (-1, -3.2, False), (0, -3, True), (-7.3, -3, False), (-7.3, 2, False),
+              (-9, 4, True), (0, 9.3, True), (4.5, 8.8, True), (-5.6, 12.5, True)]
 LEVELS = {
     13: dict(origin=(-20.0, 0.0, 60.0), template="level13_compound.json", corner=True,
              enemies=["GunmanGate", "GunmanYard", "GunmanNorth", "GruntA", "GruntB", "GruntC",
@@ -39,9 +44,7 @@ LEVELS = {
     15: dict(origin=(60.0, 0.0, 60.0), template="level15_stronghold.json", corner=True,
              enemies=["GunmanA", "GunmanB", "GunmanC", "GunmanD", "GunmanE", "GruntA", "GruntB",
                       "GruntC", "BruteA", "BruteB"], targets=[],
-             route=[(0, -14.2, True), (-3, -14.6, False), (-5, -11, True),
-                                (-1, -3.2, False), (0, -3, True), (-9, 4, True), (0, 9.5, True)],
-             careful=True),
+             route=YARD_ROUTE, careful=True),
     16: dict(origin=(-30.0, 0.0, 15.0), template="level16_fuel_dump.json", corner=False,
              enemies=["HandA", "HandB", "HandC", "HandD", "HandE", "Foreman"],
              targets=["TankWest", "TankEast"],
@@ -49,9 +52,7 @@ LEVELS = {
     19: dict(origin=(45.0, 0.0, -40.0), template="level19_last_stand.json", corner=False,
              enemies=["GunmanA", "GunmanB", "GunmanC", "GunmanD", "GunmanE", "GunmanF", "GruntA",
                       "GruntB", "GruntC", "GruntD", "BruteA", "BruteB", "BruteBoss"], targets=[],
-             route=[(0, -14.2, True), (-3, -14.6, False), (-5, -11, True),
-                                (-1, -3.2, False), (0, -3, True), (-10, -6.5, False),
-                                (-9, 4, True), (0, 9.5, True)], careful=True),
+             route=YARD_ROUTE, careful=True),
 }
 CHUNK = 8
 GAP = 30  # frames between single rounds at a far enemy
