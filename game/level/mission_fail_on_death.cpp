@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "game/flow/game_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/player/third_person_controller.h"
 
@@ -15,6 +16,8 @@ void MissionFailOnDeath::onFirstFrame() {
 void MissionFailOnDeath::onFrame() {
     const ThirdPersonController* p = player_.get();
     if (failed || !p || !p->IsDead) return;
+    // A wave run in the same scene ends with its own panel.
+    if (const GameManager* gm = GameManager::Instance.get(); gm && gm->WaveMode) return;
     sinceDeath_ += engine().time().deltaTime;
     if (sinceDeath_ < delay) return;
     UIManager* ui = UIManager::Instance.get();

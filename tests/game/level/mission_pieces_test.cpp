@@ -5,6 +5,7 @@
 
 #include "engine/ui/ui_system.h"
 #include "game/flow/countdowns.h"
+#include "game/flow/game_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/level/hold_out_clock.h"
 #include "game/level/mission_alarm.h"
@@ -92,7 +93,13 @@ TEST_F(MissionPieces, AGuardAttackingRaisesTheAlarmAfterTheDelay) {
     EXPECT_EQ(mate.state, State::alert);
 }
 
-TEST_F(MissionPieces, PlayerDeathShowsTheFailPanelOnceAfterTheDelay) {
+// A story level shows the fail panel once, after the delay; a wave run in the same scene ends with
+// its own panel, so the story's stays away.
+class PlayerDeath : public MissionPieces, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlayerDeath, ShowsTheFailPanelOnceAfterTheDelayOutsideTheWaves) {
+    const bool waves = GetParam();
+    engine.createObject("GameManager").addComponent<GameManager>().WaveMode = waves;
     grit::SceneObject& panel = engine.createObject("FailPanel");
     panel.setActive(false);
     auto& ui = engine.createObject("UIManager").addComponent<UIManager>();
@@ -107,12 +114,14 @@ TEST_F(MissionPieces, PlayerDeathShowsTheFailPanelOnceAfterTheDelay) {
     EXPECT_TRUE(player->IsDead);
     EXPECT_FALSE(panel.activeSelf());
     seconds(0.6);
-    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_EQ(panel.activeSelf(), !waves);
     panel.setActive(false);
     seconds(1);
     EXPECT_FALSE(panel.activeSelf()) << "shown once";
-    EXPECT_EQ(log.count("Mission failed: the player died"), 1);
+    EXPECT_EQ(log.count("Mission failed: the player died"), waves ? 0 : 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(StoryOrWaves, PlayerDeath, ::testing::Bool());
 
 // Waves come on as the countdown passes their time, their alarms half a second later (once their
 // agents have started); zero wins with the player alive, and a dead player wins nothing.

@@ -1,6 +1,6 @@
 // Every level group of both gameplay scenes, switched on alone as the game does when the level
 // is played: it starts the player at its own start point, types an instruction, and holds at
-// least one way to end the level.
+// least one way to end the level, and fails it when the player dies.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -126,6 +126,15 @@ TEST_P(CampaignLevel, StartsAtItsOwnPointWithAnInstructionAndAWayToEnd) {
 
         if (waysToEnd(*group, c.level, entry->missionTargets).empty())
             problems.push_back("no way to end");
+
+        // The player's death ends the level with the fail panel, in either scene.
+        const UIManager* ui = UIManager::Instance.get();
+        if (player && ui && ui->failPanel) {
+            player->Health = 0;
+            seconds(2);
+            if (!ui->failPanel->activeInHierarchy())
+                problems.push_back("no fail panel after the player's death");
+        }
     }
     for (const std::string& p : problems)
         ADD_FAILURE() << c.scene << " level " << c.level << ": " << p;
