@@ -142,8 +142,8 @@ def level15():
         agent("brute", "BruteA", 0, 7, wander=3), agent("brute", "BruteB", -12, 2, wander=3),
     ], [ammo("AmmoRifle", 1.5, -15, 30, RIFLE), ammo("AmmoPistol", -1.5, -15, 24, PISTOL),
         ammo("AmmoMiddle", -1, -3.2, 30, RIFLE)],
-        "The gang's stronghold: ten of them, five gunmen, hold the container yard. Ammunition is "
-        "short: make every round count, and kill all ten.", (0.42, 0.41, 0.39, 1))
+        "The gang's stronghold: ten of them, five gunmen, hold the container yard. Keep low "
+        "behind the walls, make every round count, and kill all ten.", (0.42, 0.41, 0.39, 1))
 
 
 def level19():
