@@ -3,7 +3,11 @@
 the fuel dump (16) or the last stand (19).
 
     python3 tests/e2e/make_fight_run.py build/release/app/gritline 13 > tests/e2e/compound_win.rec
-    (15 > stronghold_win.rec, 16 > fuel_dump_win.rec, 19 > last_stand_win.rec)
+    (15 > stronghold_win.rec, 16 > fuel_dump_win.rec, 19 > last_stand_win.rec,
+     15n > stronghold_next_win.rec)
+
+15n is the stronghold as NEXT on level 14's win panel opens it, in "OperationMode": the courier
+run's recorded win (courier_win.rec) is played first, then NEXT is tapped.
 
 From the data the shop run leaves (the rifle bought and chosen), in a closed loop like the
 yard's (make_yard_run.py): the recording so far is replayed headless, the game prints where the
@@ -18,13 +22,14 @@ once struck twice or after a few seconds up. Use a release build, and write the 
 changing the level, the enemies, the player or the guns.
 """
 import math
+import os
 import re
 import sys
 
-from driver import (aim as aim_at, aim_gun_in_hand, replay, replay_with, shop_data, steer,
+from driver import (HERE, aim as aim_at, aim_gun_in_hand, replay, replay_with, shop_data, steer,
                     write_recording)
 from fight import blocked, obstacles
-from recording import Recording, key, mouse_button
+from recording import Recording, key, mouse_button, read, touch
 
 # Per level: the group's place in its scene, the template, the extra boxes (the town building in
 # the group's north-east corner in "GamePlay"), the enemies and targets by name, and the route
@@ -54,6 +59,10 @@ LEVELS = {
                       "GruntB", "GruntC", "GruntD", "BruteA", "BruteB", "BruteBoss"], targets=[],
              route=YARD_ROUTE, careful=True),
 }
+# The same yard as NEXT after the courier run opens it: south of the apron in "OperationMode".
+LEVELS["15n"] = dict(LEVELS[15], origin=(0.0, 0.0, -40.0), corner=False, start=14,
+                     prefix="courier_win.rec", won="Mission won: level 16")
+NEXT_TAP = (440, 512)  # the win panel's NEXT button in the 1280 x 720 window
 CHUNK = 8
 GAP = 30  # frames between single rounds at a far enemy
 CLOSE_GAP = 12  # ... at one charging within CLOSE metres
@@ -88,11 +97,11 @@ def setting(cfg, margin=0.0):
     return boxes, [((ox + x, 0.0, oz + z), stop) for x, z, stop in cfg["route"]]
 
 
-def observe(game, rec, workdir, data, level, names, every=False):
+def observe(game, rec, workdir, data, level, names, every=False, won="Mission won"):
     """One look: None once the level is won (the recording then ends), else what look() gives
     with the camera and the player (None before the level shows them)."""
     seen, gone, out = look(game, rec, workdir, data, level, names, every)
-    if "Mission won" in out:
+    if won in out:
         rec.idle(240)
         return None
     if "Mission failed" in out:
@@ -212,15 +221,23 @@ def play_careful(game, workdir, level):
     boxes, route = setting(cfg, MARGIN)
     names = cfg["enemies"]
     data = shop_data(game, workdir)
-    rec = Recording()
-    rec.idle(240)  # the menu hands over to the level
+    if cfg.get("prefix"):
+        rec = read(os.path.join(HERE, cfg["prefix"]))
+        rec.add(touch("touchdown", *NEXT_TAP))
+        rec.add(touch("touchup", *NEXT_TAP))
+        rec.idle(240)  # the loading screen, then the level
+        level = cfg["start"]
+    else:
+        rec = Recording()
+        rec.idle(240)  # the menu hands over to the level
     aim_gun_in_hand(rec)
     walking, duck, spot, at_stop = False, False, 0, False
     quiet, since_shot, current, pressed, reaimed = 0, GAP, None, -PRESS_GAP, -PRESS_GAP
     crouched = False
     health, blows, struck, up_since, hide_until = 100.0, 0, 0, 0, 0
     while len(rec.frames) < 60 * 420:
-        looked = observe(game, rec, workdir, data, level, names, every=True)
+        looked = observe(game, rec, workdir, data, level, names, every=True,
+                         won=cfg.get("won", "Mission won"))
         if looked is None:
             return rec
         seen, gone, out, camera, player = looked
@@ -262,7 +279,9 @@ def play_careful(game, workdir, level):
         # by is fought like any other, ducking when struck.
         charging = [t for t in sight + standing_sight if not t[0].startswith("Gunman")
                     and math.hypot(t[1]["pos"][0] - px, t[1]["pos"][2] - pz) < CLOSE]
-        if not at_stop and not charging:
+        # Shot at on the way by one a standing eye sees: stop and fight him from here.
+        shot_at = struck > 0 and standing_sight
+        if not at_stop and not charging and not shot_at:
             duck = False
             goal = route[spot][0]
             dist = math.hypot(goal[0] - px, goal[2] - pz)
@@ -335,9 +354,10 @@ def play_careful(game, workdir, level):
 
 
 def main():
-    if len(sys.argv) != 3 or int(sys.argv[2]) not in LEVELS:
+    level = sys.argv[2] if len(sys.argv) == 3 and sys.argv[2] in LEVELS else \
+        int(sys.argv[2]) if len(sys.argv) == 3 and sys.argv[2].isdigit() else None
+    if level not in LEVELS:
         sys.exit(__doc__)
-    level = int(sys.argv[2])
     sys.argv = sys.argv[:2]
     write_recording(lambda game, workdir: play_level(game, workdir, level), __doc__)
 

@@ -50,6 +50,16 @@ class Recording:
         out.write("end %d\n" % len(self.frames))
 
 
+def read(path):
+    """A recording written earlier, to be played on from its end."""
+    rec = Recording()
+    lines = iter(open(path).read().splitlines()[1:])
+    for line in lines:
+        if line.startswith("frame "):
+            rec.add(*[next(lines) for _ in range(int(line.split()[2]))])
+    return rec
+
+
 def key(kind, name):
     return "e %s %d 0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 0x0p+0 -" % (kind, KEYS[name])
 
