@@ -120,6 +120,17 @@ def get_in(rec, keys):
     rec.idle(10)
 
 
+def walk_or_get_in(rec, keys, still_walking, chunk):
+    """One chunk of the walk to a vehicle: W held while `still_walking`, else get in. True once
+    the player got in."""
+    if still_walking:
+        rec.add(*keys.hold({"W"}))
+        rec.idle(chunk - 1)
+        return False
+    get_in(rec, keys)
+    return True
+
+
 def click_at(rec, x, y):
     """Moves the free cursor to window pixel (x, y) and clicks there."""
     rec.add(mouse_at("mousemove", x, y))

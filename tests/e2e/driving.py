@@ -8,7 +8,7 @@ allows."""
 import math
 import sys
 
-from driver import Keys, click_at, drive_keys, get_in, heading_to, replay, wrap
+from driver import Keys, click_at, drive_keys, heading_to, replay, walk_or_get_in, wrap
 from recording import Recording
 
 CHUNK = 8
@@ -37,12 +37,8 @@ def drive(game, workdir, level, vehicle, route, walking, corner=9.0, straight=16
             rec.idle(CHUNK)
             continue
         if stage == "walk":
-            if walking(player["pos"]):
-                rec.add(*keys.hold({"W"}))
-                rec.idle(CHUNK - 1)
-                continue
-            get_in(rec, keys)
-            stage = "drive"
+            if walk_or_get_in(rec, keys, walking(player["pos"]), CHUNK):
+                stage = "drive"
             continue
         if stage == "finish":
             if not clicked:

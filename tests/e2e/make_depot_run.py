@@ -16,8 +16,8 @@ import math
 import re
 import sys
 
-from driver import Keys, aim as aim_at, drive_keys, get_in, heading_to, replay, steer, wrap, \
-    write_recording
+from driver import Keys, aim as aim_at, drive_keys, get_in, heading_to, replay, steer, \
+    walk_or_get_in, wrap, write_recording
 from fight import blocked, obstacles
 from recording import Recording, key, mouse_button
 
@@ -66,12 +66,8 @@ def play(game, workdir):
             continue
         px, _, pz = player["pos"]
         if stage == "walk":
-            if pz < DOOR_Z:
-                rec.add(*keys.hold({"W"}))
-                rec.idle(CHUNK - 1)
-                continue
-            get_in(rec, keys)
-            stage = "drive"
+            if walk_or_get_in(rec, keys, pz < DOOR_Z, CHUNK):
+                stage = "drive"
             continue
         if stage == "drive":
             pos = car["pos"]
